@@ -1213,6 +1213,13 @@ void World::run_handler(Instance& inst, F&& f) {
         Depth depth(handler_depth_);
         f();
     }
+    // Mostly the handler was handed nothing: what it may have moved is its own instance.
+    if (running_ == &inst && exposed_.empty() && handler_depth_ == 0) {
+        running_ = nullptr;
+        inst.exposed_ = false;
+        if (!inst.removed_) note_moved(inst);
+        return;
+    }
     settle();
 }
 
@@ -1655,8 +1662,11 @@ void World::run_animation() {
         double f = i.frame.value() + i.framespeed.value();
         i.frame = f;
         if (f >= frames || f < 0) {
-            // With one frame, f / frames is f itself.
-            i.frame = f - (count == 1 ? std::floor(f) : std::floor(f / frames) * frames);
+            // With one frame, f / frames is f itself, and mostly f has just reached 1.
+            if (count == 1)
+                i.frame = f >= 1 && f < 2 ? f - 1 : f - std::floor(f);
+            else
+                i.frame = f - std::floor(f / frames) * frames;
             if (registry_->info(i.kind).handles.animation_end) {
                 run_handler(i, [&] { i.animation_end(); });
                 n = std::min(n, active_.size());
