@@ -1213,11 +1213,17 @@ void World::run_handler(Instance& inst, F&& f) {
         Depth depth(handler_depth_);
         f();
     }
-    // Mostly the handler was handed nothing: what it may have moved is its own instance.
-    if (running_ == &inst && exposed_.empty() && handler_depth_ == 0) {
+    // Mostly no other handler ran inside this one: what it may have moved is its own
+    // instance and what it was handed, settled here rather than by a call.
+    if (running_ == &inst && handler_depth_ == 0) {
         running_ = nullptr;
         inst.exposed_ = false;
         if (!inst.removed_) note_moved(inst);
+        for (Instance* o : exposed_) {
+            o->exposed_ = false;
+            if (!o->removed_) note_moved(*o);
+        }
+        exposed_.clear();
         return;
     }
     settle();
