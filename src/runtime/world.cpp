@@ -802,7 +802,7 @@ Instance* World::first_of_kind_meeting(const Instance& inst, double at_x, double
     if (!in_frame_) return first_meeting_generally(inst, at_x, at_y, {kind, false, false, self});
     Rect b = inst.box_raw(at_x, at_y);
     if (b.empty()) return nullptr;
-    return expose(first_of_kind(kind, b, self ? self : &inst));
+    return first_of_kind(kind, b, self ? self : &inst);
 }
 
 [[gnu::noinline]] Instance* World::first_meeting_generally(const Instance& inst, Real at_x,
@@ -838,7 +838,7 @@ Instance* World::first_of_kind_meeting(const Instance& inst, double at_x, double
         Instance& o = *exposed_[i];
         if (o.serial_ < best_serial && !o.binned_now() && stale_match(o, b, q, self)) consider(o);
     }
-    return expose(best);
+    return best; // handed out by the caller's Found, if it is taken
 }
 
 bool World::stale_match(const Instance& o, Rect area, const Query& q, const Instance* self) const {

@@ -17,6 +17,7 @@
 #include "sound.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -147,6 +148,27 @@ public:
         bool precise = true;            // test pixels where a mask is precise
         const Instance* self = nullptr; // never found
     };
+    // What a query found. Asked only whether there is one (as a condition, or compared
+    // with a pointer), it hands nothing out; taken as an instance it is handed out, so
+    // that whatever the handler then changes in it is seen by later queries (see expose).
+    class Found {
+    public:
+        Found() = default;
+        explicit operator bool() const { return inst_ != nullptr; }
+        operator Instance*() const { return world_ ? world_->expose(inst_) : nullptr; }
+        Instance* operator->() const { return *this; }
+        Instance& operator*() const { return *static_cast<Instance*>(*this); }
+        friend bool operator==(const Found& f, const Instance* p) { return f.inst_ == p; }
+        friend bool operator==(const Found& f, Instance* p) { return f.inst_ == p; }
+        friend bool operator==(const Found& f, std::nullptr_t) { return !f.inst_; }
+
+    private:
+        friend class World;
+        Found(World* world, Instance* inst) : world_(world), inst_(inst) {}
+        World* world_ = nullptr;
+        Instance* inst_ = nullptr;
+    };
+
     // Instances whose box (and mask) meets the rectangle, in creation order.
     std::vector<Instance*> in_rect(Rect area, const Query& q);
     Instance* first_in_rect(Rect area, const Query& q);
@@ -154,12 +176,12 @@ public:
     Instance* on_line(Real x1, Real y1, Real x2, Real y2, const Query& q);
     // Instances that `inst`'s mask would meet if it stood at (at_x, at_y).
     std::vector<Instance*> meeting(const Instance& inst, Real at_x, Real at_y, const Query& q);
-    Instance* first_meeting(const Instance& inst, Real at_x, Real at_y, const Query& q) {
+    Found first_meeting(const Instance& inst, Real at_x, Real at_y, const Query& q) {
         // The common case, one kind without descendants by boxes alone, is told apart
         // here, where the query is mostly written out in full.
         if (!q.precise && q.kind.valid() && (q.exact || registry_->is_leaf(q.kind)))
-            return first_of_kind_meeting(inst, at_x.value(), at_y.value(), q.kind, q.self);
-        return first_meeting_generally(inst, at_x, at_y, q);
+            return {this, first_of_kind_meeting(inst, at_x.value(), at_y.value(), q.kind, q.self)};
+        return {this, first_meeting_generally(inst, at_x, at_y, q)};
     }
     bool overlaps(const Instance& a, Real ax, Real ay, const Instance& b) const;
     Instance* nearest(Real px, Real py, const Query& q);

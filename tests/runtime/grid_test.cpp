@@ -188,6 +188,62 @@ TEST(Grid, AnInstanceThatRemovedItselfIsNotFound) {
     EXPECT_EQ(said, (Lines{"1:logger:gone", "1:logger:gone", "2:logger:gone"}));
 }
 
+// In its first step, takes the block it stands on from a query, by pointer or by arrow,
+// moves it, and asks where blocks are.
+class Taker : public Logger {
+public:
+    bool by_arrow = false;
+    int found_new = -1, found_old = -1;
+    static void describe(Describe<Taker> d) {
+        Logger::describe(d);
+        d.field("by_arrow", &Taker::by_arrow);
+    }
+    void create() override { sprite = world().content().sprite("block16"); }
+    void step() override {
+        if (world().frame_number() != 1) return;
+        World& w = world();
+        World::Query blocks{w.kind_of<Block>(), false, false};
+        if (!w.first_meeting(*this, x, y, blocks)) return; // asked only: nothing handed out
+        if (by_arrow) {
+            w.first_meeting(*this, x, y, blocks)->x += far;
+        } else {
+            Instance* b = w.first_meeting(*this, x, y, blocks);
+            b->x += far;
+        }
+        found_new = w.first_meeting(*this, far, y, blocks) != nullptr;
+        found_old = w.first_meeting(*this, x, y, blocks) != nullptr;
+    }
+};
+
+TEST(Grid, AnInstanceTakenFromAQueryAndMovedIsFoundWhereItWent) {
+    for (bool by_arrow : {false, true}) {
+        SCOPED_TRACE(by_arrow ? "by arrow" : "by pointer");
+        auto reg = std::make_shared<Registry>();
+        reg->add<Logger, Instance>("logger");
+        reg->add<Block, Instance>("block");
+        reg->add<Taker, Logger>("taker");
+        reg->seal();
+        auto c = std::make_shared<Content>(*test_content({{"r", 1024, 256, {}}}));
+        c->registry = reg;
+        for (const char* kind : {"block", "taker"}) {
+            Placement p;
+            p.kind = reg->find(kind);
+            p.id = std::int64_t(c->rooms[0].placements.size() + 1);
+            c->rooms[0].placements.push_back(p);
+        }
+        const KindInfo& k = reg->info(reg->find("taker"));
+        c->rooms[0].placements[1].settings.push_back(
+            {int(k.field("by_arrow") - k.fields.data()), Real(by_arrow ? 1 : 0), 0});
+        World w(c);
+        w.set_extension(std::make_unique<Log>());
+        w.start(RoomId{0});
+        w.frame();
+        auto& taker = static_cast<Taker&>(*w.find(Handle{2}));
+        EXPECT_EQ(taker.found_new, 1);
+        EXPECT_EQ(taker.found_old, 0);
+    }
+}
+
 TEST(Grid, ChangesThroughKeptReferencesBetweenFramesAreSeen) {
     World w = started_world({{"r", 1024, 256, {{"block", 0, 0}, {"logger", 500, 0}}}});
     KindId block = w.kind_of<Block>();
