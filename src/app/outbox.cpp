@@ -10,7 +10,8 @@
 //
 // Anything else belongs to the game's own service layers and is left alone here:
 //
-//   screen_view     a room's name, for analytics (no network here yet)
+//   screen_view     a screen's name for analytics: a level room's, the start-up's, the
+//                   map's (no analytics client here: the trace shows them)
 //   achievement     "ID 100": already kept by the game in its own record in the save
 //                   folder, which the game shows; the entry is there for the trace
 

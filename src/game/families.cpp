@@ -8,11 +8,14 @@
 #include "core/entity/carry.h"
 #include "core/entity/enemy.h"
 #include "core/entity/items.h"
+#include "core/entity/map_walker.h"
 #include "core/entity/markers.h"
 #include "core/entity/physics.h"
 #include "core/entity/scripts.h"
 #include "core/entity/terrain.h"
 #include "core/frame/persistent.h"
+#include "core/frame/services.h"
+#include "core/level/bganimator.h"
 #include "core/level/levelmanager.h"
 #include "core/level/scenery.h"
 #include "core/level/score.h"
@@ -20,11 +23,19 @@
 #include "core/state/progress.h"
 #include "core/ui/menus.h"
 #include "elements/blocks/blocks.h"
+#include "elements/blocks/bricks.h"
+#include "elements/collectables/coins.h"
+#include "elements/platforms/platforms.h"
+#include "elements/springs/springs.h"
+#include "elements/warps/warps.h"
 #include "enemies/walkers/walkers.h"
 #include "player/deadpelko.h"
 #include "player/goal.h"
 #include "player/pelko.h"
+#include "player/shots.h"
+#include "player/star.h"
 #include "runtime/instance.h"
+#include "worldmap/worldmap.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -36,12 +47,15 @@ void register_game_kinds(Registry& registry) {
     register_markers(registry);
     register_scripts(registry);
     register_scenery(registry);
+    register_bganimator(registry);
     register_physics(registry);
+    register_map_walker_face(registry);
     register_items(registry);
     register_enemy_parent(registry);
     register_carry(registry);
     register_effects(registry);
     register_frame(registry);
+    register_services(registry);
     register_progress(registry);
     register_score(registry);
     register_level(registry);
@@ -49,8 +63,16 @@ void register_game_kinds(Registry& registry) {
     register_player(registry);
     register_death(registry);
     register_goal(registry);
+    register_star(registry);
+    register_shots(registry);
     register_blocks(registry);
+    register_bricks(registry);
+    register_collectables(registry);
+    register_platforms(registry);
+    register_springs(registry);
+    register_warps(registry);
     register_walkers(registry);
+    register_worldmap(registry);
 }
 
 std::shared_ptr<const Registry> make_registry() {

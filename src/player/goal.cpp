@@ -33,9 +33,12 @@ constexpr const char* hop_voice = "yahoo";
 constexpr const char* count_sound = "count";
 constexpr const char* count_end_sound = "countend";
 constexpr const char* tutorial_goal_room = "level1_part2";
-// The growing potion a small Tulo gets at the trail flag. Until the walking potion
-// exists the falling reserve item brings it: it lands on him at once all the same.
+// The growing potion a small Tulo gets at the trail flag, made on him.
 constexpr KindName potion_kind{"mushroom"};
+// Of families still to come: Tulo's slide, held back at the pole with him, and the
+// scrolling camera, which the finish stops.
+constexpr const char* slider_kind = "slider";
+constexpr const char* autoscroll_kind = "autoscroll";
 constexpr int pole_depth = 5, pennant_depth = 4, door_depth = 6;
 
 // The grab's award by how far under the pole's top Tulo's y is; lower pays 100.
@@ -125,8 +128,12 @@ void FlagPole::step() {
     World& w = world();
     Rect b = box();
     Rect over_the_top{b.left, above_top, b.right, floor_int(y)};
-    if (Instance* hero = w.first_in_rect(over_the_top, {w.kind_of<PelkoFace>(), false, false}))
-        if (hero->x > x) hero->x = x;
+    Instance* hero = w.first_in_rect(over_the_top, {w.kind_of<PelkoFace>(), false, false});
+    if (!hero) return;
+    std::vector<Instance*> held = all_named(w, slider_kind);
+    held.push_back(hero);
+    for (Instance* i : held)
+        if (i->x > x) i->x = x;
 }
 
 void FlagPole::grabbed(PelkoFace& hero) {
@@ -138,8 +145,8 @@ void FlagPole::grabbed(PelkoFace& hero) {
                             [&](const GrabAward& a) { return below < a.below; });
     (pop.*(row == grab_awards.end() ? &Score::award100 : row->award))();
     if (row == grab_awards.begin() && achievements_available(w)) {
-        std::string id =
-            level_achievement(LevelAchievement::pole_top, g.gCurrentWorld, g.gCurrentLevel);
+        std::string id = level_achievement(w.content(), LevelAchievement::pole_top, g.gCurrentWorld,
+                                           g.gCurrentLevel);
         if (!id.empty()) post_achievement(w, id);
     }
     w.make<GoalPelko>(x + walker_x, hero.y);
@@ -187,6 +194,7 @@ void GoalPelko::create() {
         m->silence();
         m->stop_clock();
     }
+    for (Instance* camera : all_named(w, autoscroll_kind)) w.remove(*camera);
     g.clear = int(w.count(w.kind_of<FlagPoleSecret>()) > 0 ? Clear::secretexit : Clear::cleared);
     g.checkpoint = noinstance_id;
     ready = int(GoalPhase::sliding);
@@ -342,8 +350,8 @@ void GoalPelko::on_saverecord() {
             file.set(levels_section, level_key(g.gCurrentWorld, g.gCurrentLevel),
                      big_coin_tokens(taken));
         if (taken[0] && taken[1] && taken[2] && achievements_available(w)) {
-            std::string id =
-                level_achievement(LevelAchievement::big_coins, g.gCurrentWorld, g.gCurrentLevel);
+            std::string id = level_achievement(w.content(), LevelAchievement::big_coins,
+                                               g.gCurrentWorld, g.gCurrentLevel);
             if (!id.empty()) post_achievement(w, id);
         }
         // Finishing the first level turns its hints off for good.
@@ -355,7 +363,10 @@ void GoalPelko::on_saverecord() {
 
 void GoalPelko::on_leavelevel() { return_(world()); }
 
+std::vector<std::string_view> goal_partners() { return {slider_kind, autoscroll_kind}; }
+
 void register_goal(Registry& r) {
+    refer_level_achievements(r);
     r.add<Checkpoint, Instance>("checkpoint");
     r.add<Flag, Instance>("flag");
     r.add<FlagPole, Instance>("flagpole");

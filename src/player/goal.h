@@ -8,6 +8,9 @@
 #include "core/entity/hero.h"
 #include "core/entity/physics.h"
 
+#include <string_view>
+#include <vector>
+
 namespace tulo {
 
 // The trail flag. Touching it makes it the restart of the level: the other flags of the
@@ -138,6 +141,9 @@ private:
     void walk();
     void end_of_count();
 };
+
+// The kinds of families still to come that the goal meets by name.
+std::vector<std::string_view> goal_partners();
 
 void register_goal(Registry& registry);
 

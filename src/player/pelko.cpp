@@ -1,9 +1,11 @@
 #include "pelko.h"
 
 #include "deadpelko.h"
+#include "mount.h"
 #include "moves.h"
 #include "powerups.h"
 #include "reserve.h"
+#include "transitions.h"
 
 #include "core/effects/effects.h"
 #include "core/entity/terrain.h"
@@ -66,6 +68,8 @@ void Pelko::describe(Describe<Pelko> d) {
     d.timer<&Pelko::on_skidpuff>(skidpuff, "skidpuff");
     d.timer<&Pelko::on_kickend>(kickend, "kickend");
     d.timer<&Pelko::on_bubbletimer>(bubbletimer, "bubbletimer");
+    d.timer<&Pelko::on_fireattempt>(fireattempt, "fireattempt");
+    d.timer<&Pelko::on_delayedshot>(delayedshot, "delayedshot");
 }
 
 // --- creation and removal -------------------------------------------------------
@@ -78,7 +82,7 @@ void Pelko::create() {
         holding = g.shallihold;
         g.shallihold = 0;
     }
-    mask = form() == Form::small ? poses(w).smallmask : poses(w).bigmask;
+    mask = traits(form()).small_mask ? poses(w).smallmask : poses(w).bigmask;
     sprite = pelkowalk(w);
     framespeed = 0;
     arm(skidpuff, skid_puff_frames);
@@ -182,10 +186,12 @@ void Pelko::settle_on_slopes() {
 }
 
 void Pelko::move() {
-    // Climbing and clinging to walls have operations of their own, which come with
-    // vines, nets and the wall grab; in water he swims; otherwise he moves on foot.
+    // In water he always swims; on a vine or net he climbs; otherwise he moves on foot.
+    // Clinging to walls has an operation of its own, which comes with the wall grab.
     if (isswim == 1)
         swimmove();
+    else if (state == int(HeroState::climbing))
+        climbmove();
     else
         landmove();
 }
@@ -234,8 +240,7 @@ void Pelko::duck_and_act() {
         stompstyle = 0;
         return;
     }
-    Form f = form();
-    if (!airborne() && controls() && held(key::down) && f != Form::small && f != Form::frogsuit &&
+    if (!airborne() && controls() && held(key::down) && traits(form()).ducks &&
         holding == int(Hands::emptyhanded) && noisy == 0) {
         isduck = 1;
     } else if (!held(key::down)) {
@@ -307,7 +312,10 @@ void Pelko::landmove() {
     jump_start_and_release();
     run_and_brake();
     jump_gravity();
+    climb_start();
+    propeller_glide();
     stomp_upkeep();
+    air_abilities();
 }
 
 // A player that walks off a ledge keeps its floor state for the grace frames.
@@ -333,6 +341,7 @@ void Pelko::jump_start_and_release() {
         bool propeller = f == Form::propellershroom && stompstyle == 0 && isduck == 0 &&
                          holding == int(Hands::emptyhanded);
         if (from_floor || off_mount || propeller) {
+            bool was_airborne = airborne();
             if (abs(hspeed) > fast)
                 vspeed = jump_fast;
             else if (f == Form::frogsuit && g.dravo == int(Mount::onfoot))
@@ -341,6 +350,8 @@ void Pelko::jump_start_and_release() {
                 vspeed = jump_slow;
             else
                 vspeed = jump_walking;
+            bool up_and_away = held(key::up) && isduck == 0;
+            if (g.dravo > int(Mount::onfoot) && (up_and_away || was_airborne)) leave_mount();
             w.play(w.content().sound(jump_sound));
             jumpnow = int(JumpKey::jumpheld);
             state = int(HeroState::airborne);
@@ -381,11 +392,173 @@ void Pelko::jump_gravity() {
     }
 }
 
+// Out of the shoe with the propeller cap on, he glides down slowly until he lands, and
+// dives when DOWN is held.
+void Pelko::propeller_glide() {
+    if (form() != Form::propellershroom || stompstyle != 1 ||
+        globals(world()).dravo != int(Mount::onfoot) || state == int(HeroState::climbing))
+        return;
+    if (!airborne() && statedelay == 0) return;
+    gravity = gravity / 2;
+    if (held(key::down))
+        vspeed = propeller_dive;
+    else if (vspeed > propeller_glide_cap)
+        vspeed = propeller_glide_cap;
+    World& w = world();
+    if (pressed(key::down)) w.play(w.content().sound(spin_sound));
+}
+
 void Pelko::stomp_upkeep() {
     if (globals(world()).dravo == int(Mount::inshoe))
         stompstyle = 1;
     else if (stompstyle == 1 && (!airborne() || holding > int(Hands::emptyhanded)))
         stompstyle = 0;
+}
+
+// What the jump key does in the air for the forms that wag a tail, float or fly; only
+// on foot, not ducking, with a plain stomp and the keys on. The wall grab every form
+// has comes with the walls themselves.
+void Pelko::air_abilities() {
+    World& w = world();
+    bool free = airborne() && isduck == 0 && stompstyle == 0 && controls() &&
+                globals(w).dravo == int(Mount::onfoot);
+    if (!free) {
+        isfloating = 0;
+    } else {
+        switch (traits(form()).air) {
+        case AirAbility::tailwag:
+            wag_tail();
+            break;
+        case AirAbility::floating:
+        case AirAbility::beeflight:
+            float_or_fly();
+            break;
+        default:
+            break;
+        }
+    }
+    SoundId spin = w.content().sound(spin_sound);
+    if (isfloating == 1 && floatnow == 0) {
+        w.play(spin, true);
+        floatnow = 1;
+    } else if (isfloating == 0 && floatnow == 1) {
+        w.stop(spin);
+        floatnow = 0;
+    }
+}
+
+// A wag needs the jump key let go since the jump (or the top of the jump passed): with
+// the P-meter full it lifts him, otherwise it only checks the fall for a moment.
+void Pelko::wag_tail() {
+    if (!pressed(key::jump) || jumpnow == int(JumpKey::jumpheld)) return;
+    vspeed = pmeter() > tail_flight_meter ? tail_flight : tail_pause;
+    wiggle = wag_frames;
+    World& w = world();
+    w.play(w.content().sound(spin_sound));
+}
+
+// The carrot's leaves hold his fall while the jump key is down; the bee's wings lift him
+// on a meter that each new flap dips into.
+void Pelko::float_or_fly() {
+    bool bee = form() == Form::beeshroom;
+    if (!held(key::jump) || (bee && beefly >= beefly_full)) {
+        isfloating = 0;
+        return;
+    }
+    if (vspeed > 0) {
+        isfloating = 1;
+        if (!bee) {
+            vspeed = float_sink;
+        } else if (solid_at(across(box().top))) {
+            vspeed = float_sink;
+        } else {
+            vspeed = bee_lift;
+            beefly += flap_cost;
+        }
+    } else if (bee && isfloating == 1) {
+        vspeed = bee_lift;
+        beefly += 1;
+        if (hspeed > bee_flight_speed)
+            hspeed = max(bee_flight_speed, hspeed - bee_drag);
+        else if (hspeed < -bee_flight_speed)
+            hspeed = min(-bee_flight_speed, hspeed + bee_drag);
+    } else {
+        isfloating = 0;
+    }
+}
+
+// --- vines and nets -----------------------------------------------------------------
+
+bool Pelko::on_climb() const {
+    return world().first_meeting(*this, x, y, {world().kind_of<Climb>(), false, true, this});
+}
+
+bool Pelko::on_net() const {
+    return world().first_meeting(*this, x, y, {world().kind_of<ClimbNet>(), false, true, this});
+}
+
+bool Pelko::floor_under_feet() const {
+    Rect under = across(box().bottom + 1);
+    return floor_at(under) || slope_at(under);
+}
+
+// UP on a vine or net takes hold of it, and so does DOWN in the air; only with free
+// hands and not on a mount.
+void Pelko::climb_start() {
+    if (!controls() || holding != int(Hands::emptyhanded)) return;
+    if (!(held(key::up) || (held(key::down) && airborne()))) return;
+    if (!on_climb()) return;
+    state = int(HeroState::climbing);
+    gravity = 0;
+    hspeed = 0;
+    vspeed = 0;
+    isfloating = 0;
+    walljump = 0;
+    if (floatnow == 1) {
+        World& w = world();
+        w.stop(w.content().sound(spin_sound));
+        floatnow = 0;
+    }
+}
+
+void Pelko::climbmove() {
+    World& w = world();
+    if (controls()) {
+        bool left = held(key::left) && !held(key::right);
+        bool right = held(key::right) && !held(key::left);
+        if (left) {
+            hspeed = -climb_speed;
+            direct = -1;
+        } else if (right) {
+            hspeed = climb_speed;
+            direct = 1;
+        } else {
+            hspeed = 0;
+        }
+        bool up = held(key::up) && !held(key::down), down = held(key::down) && !held(key::up);
+        vspeed = up ? -climb_speed : down ? climb_speed : Real(0);
+        if (pressed(key::jump)) {
+            vspeed = climb_jump;
+            w.play(w.content().sound(jump_sound));
+            jumpnow = int(JumpKey::jumpheld);
+            state = int(HeroState::airborne);
+        }
+    } else {
+        hspeed = 0;
+        vspeed = 0;
+    }
+    // Off the end of the vine, or feet on a floor: back on foot, where the grace frames
+    // and gravity take over if there is no floor.
+    if (state == int(HeroState::climbing) && (!on_climb() || floor_under_feet())) {
+        state = int(HeroState::standing);
+        jumpnow = int(JumpKey::jumpready);
+    }
+    // A fist through the fence knocks out what climbs on the other side.
+    if (pressed(key::action) && on_net()) {
+        netsmack = 1;
+        arm(netsmackend, netsmack_frames);
+        w.play(w.content().sound(bump_sound));
+    }
 }
 
 // --- swimmove -------------------------------------------------------------------------
@@ -396,8 +569,7 @@ void Pelko::swimmove() {
     bool on_waterfall = w.first_in_rect(under, {w.kind_of<WfallStrong>(), false, false, this}) ||
                         w.first_in_rect(under, {w.kind_of<WfalltopStrong>(), false, false, this});
     onWaterfall = on_waterfall ? 1 : 0;
-    Form f = form();
-    if ((f == Form::frogsuit || f == Form::penguinsuit) && holding == int(Hands::emptyhanded))
+    if (free_swimmer(form()) && holding == int(Hands::emptyhanded))
         swim_free();
     else
         swim_by_strokes(on_waterfall);
@@ -466,9 +638,10 @@ void Pelko::swim_by_strokes(bool on_waterfall) {
     Real cap = on_waterfall ? waterfall_sink_cap : sink_cap;
     if (vspeed > cap) vspeed = cap;
     if (controls() && pressed(key::jump)) {
-        if (held(key::up))
+        if (held(key::up)) {
             vspeed = on_waterfall ? stroke_up_waterfall : stroke;
-        else if (held(key::down) && isduck == 0)
+            if (globals(w).dravo > int(Mount::onfoot)) leave_mount();
+        } else if (held(key::down) && isduck == 0)
             vspeed = stroke_down;
         else
             vspeed = on_waterfall ? stroke_waterfall : stroke;
@@ -554,14 +727,25 @@ void Pelko::hurt() {
         w.play(w.content().sound(ow_sound));
         return;
     }
-    if (g.dravo == int(Mount::inshoe)) {
+    // The mount goes instead, and he keeps his form: the companion runs off, the shoe
+    // vanishes in smoke.
+    MountParent* mount = the_mount(w);
+    if (g.dravo == int(Mount::ondravo) && mount) {
+        if (KindId runaway = w.registry().find(runaway_kind)) w.make(runaway, mount->x, mount->y);
+    } else if (g.dravo == int(Mount::inshoe)) {
         stompstyle = 0;
         w.play(w.content().sound(magic_sound));
         w.play(w.content().sound(ow_sound));
         w.make<StatueSmoke>(x, y + shoe_smoke_below);
     }
+    if (mount) w.remove(*mount);
     g.dravo = int(Mount::onfoot);
     visible = true;
+}
+
+// UP with JUMP: off the mount, which is left as it stands.
+void Pelko::leave_mount() {
+    if (MountParent* mount = the_mount(world())) mount->dismount();
 }
 
 void Pelko::blink() {
@@ -628,14 +812,6 @@ void Pelko::end_step() { choose_pose(); }
 
 namespace {
 
-bool shoots(Form f) {
-    return f == Form::fireflower || f == Form::hammersuit || f == Form::bombshroom ||
-           f == Form::iceflower || f == Form::superflower || f == Form::ninjasuit ||
-           f == Form::penguinsuit || f == Form::boomerangflower;
-}
-
-bool free_swimmer(Form f) { return f == Form::frogsuit || f == Form::penguinsuit; }
-
 // The tail's frame while it wags, by the wag counter.
 int tail_frame(int wiggle) {
     if (wiggle > 12) return 3;
@@ -653,19 +829,20 @@ constexpr Real wall_climb_animation = 0.08;
 void Pelko::choose_pose() {
     const World& w = world();
     Form f = form();
-    if (f == Form::small || f == Form::frogsuit) isduck = 0;
+    skid_shown = false;
+    if (!traits(f).ducks) isduck = 0;
     if (isduck == 1) {
         mask = poses(w).smallmask;
         hold_pose(pelkoduck(w), 0);
         stop_skid_sound_unless_skidding();
         return;
     }
-    mask = f == Form::small ? poses(w).smallmask : poses(w).bigmask;
+    mask = traits(f).small_mask ? poses(w).smallmask : poses(w).bigmask;
     if (!shoots(f))
         firing = 0;
     else if (firing > 0)
         --firing;
-    bool tail = (f == Form::leaf || f == Form::ferrupsuit) && airborne() && stompstyle == 0;
+    bool tail = tail_form(f) && airborne() && stompstyle == 0;
     if (tail) {
         if (wiggle > 1) --wiggle;
     } else {
@@ -675,9 +852,8 @@ void Pelko::choose_pose() {
         bool moving = hspeed != 0 || vspeed != 0;
         set_pose(pelkoclimb(w), moving ? climb_animation : Real(0));
     } else if (state == int(HeroState::onwall)) {
-        SpriteId ninja = w.content().sprite("pelko_ninja_wallclimb");
-        if (f == Form::ninjasuit && ninja) {
-            set_pose(ninja, vspeed != 0 ? wall_climb_animation : Real(0));
+        if (traits(f).wall_climber) {
+            set_pose(poses(w).ninja_wallclimb, vspeed != 0 ? wall_climb_animation : Real(0));
         } else {
             hold_pose(pelkoskid(w), 0);
             show_skid();
@@ -696,14 +872,17 @@ void Pelko::choose_pose() {
     } else {
         pose_hands_free();
     }
-    if (iamkicking == 1) hold_pose(pelkokick(w), 0);
+    if (iamkicking == 1) {
+        hold_pose(pelkokick(w), 0);
+        skid_shown = false;
+    }
     stop_skid_sound_unless_skidding();
 }
 
 void Pelko::pose_hands_free() {
     const World& w = world();
     Form f = form();
-    bool tail = (f == Form::leaf || f == Form::ferrupsuit) && airborne() && stompstyle == 0;
+    bool tail = tail_form(f) && airborne() && stompstyle == 0;
     if (state == int(HeroState::standing)) {
         if (firing > 0)
             set_pose(pelkoshoot(w), throw_animation);
@@ -728,10 +907,7 @@ void Pelko::pose_hands_free() {
     if (isswim == 1) {
         if (noisy == 0) hold_pose(pelkoswim(w), vspeed < 0 ? 1 : 0);
     } else if (firing > 0) {
-        SpriteId throw_pose = pelkoswim(w);
-        if (SpriteId penguin = w.content().sprite("pelko_penguin_shoot2");
-            f == Form::penguinsuit && penguin)
-            throw_pose = penguin;
+        SpriteId throw_pose = f == Form::penguinsuit ? poses(w).penguin_shoot2 : pelkoswim(w);
         hold_pose(throw_pose, firing == 4 || firing == 5 ? 1 : 0);
     } else {
         SpriteId s = pmeter() < run_meter ? pelkojump(w) : pelkorunjump(w);
@@ -751,6 +927,7 @@ void Pelko::pose_hands_free() {
 }
 
 void Pelko::show_skid() {
+    skid_shown = true;
     if (skidnow != 0) return;
     World& w = world();
     w.play(w.content().sound(skid_sound), true);
@@ -758,7 +935,7 @@ void Pelko::show_skid() {
 }
 
 void Pelko::stop_skid_sound_unless_skidding() {
-    if (skidnow != 1 || sprite == pelkoskid(world())) return;
+    if (skidnow != 1 || skid_shown) return;
     World& w = world();
     w.stop(w.content().sound(skid_sound));
     skidnow = 0;
@@ -779,6 +956,8 @@ void register_player(Registry& r) {
     register_reserve(r);
     register_powerups(r);
     register_moves(r);
+    register_mounts(r);
+    register_transitions(r);
     r.refer_sprite(skid_smoke);
     r.refer_sprite(splash_sprite);
 }

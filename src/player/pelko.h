@@ -10,7 +10,7 @@
 
 namespace tulo {
 
-enum class JumpKey { jumpready = 0, jumpheld = 1, jumpreleased = 2 };
+struct ShotRow;
 enum class SwimPose { swimside = 0, swimup = 1, swimdown = 2 };
 
 class Pelko : public PelkoFace {
@@ -40,7 +40,6 @@ public:
     // --- running ---
     static constexpr Real walk_speed = 1.5;
     static constexpr Real run_speed = 3;
-    static constexpr Real frog_speed = 1.5;
     static constexpr Real bee_flight_speed = 1;
     static constexpr Real accel = 0.06;
     static constexpr Real turn_push = 0.075;
@@ -60,6 +59,15 @@ public:
     static constexpr Real max_fall = 4;
     static constexpr Real bounce_speed = -4;
     static constexpr Real slope_climb_limit = -0.8;
+    // --- the forms' air abilities ---
+    static constexpr int tail_flight_meter = 5; // a wag flies above this P-meter
+    static constexpr Real tail_flight = -4, tail_pause = -0.5;
+    static constexpr int wag_frames = 16;
+    static constexpr Real float_sink = 0.5; // the carrot, and a bee with its head at a ceiling
+    static constexpr Real bee_lift = -1.5;
+    static constexpr int flap_cost = 8; // off the bee's meter at each new flap
+    static constexpr Real bee_drag = 0.1;
+    static constexpr Real propeller_glide_cap = 1, propeller_dive = 4;
     // --- the pose ---
     static constexpr Real walk_animation = 10; // frames advance by hspeed / 10
     static constexpr Real throw_animation = 0.2;
@@ -72,6 +80,8 @@ public:
     static constexpr Real dim_alpha = 0.4;
     static constexpr int kick_frames = 10;
     static constexpr int shoe_smoke_below = 16;
+    // The companion's flight from a hit, a kind of the companion's family.
+    static constexpr const char* runaway_kind = "dravo_runaway";
     static constexpr int beefly_full = 128;
     // --- swimming ---
     static constexpr Real free_swim = 1.5;
@@ -83,6 +93,10 @@ public:
     static constexpr Real waterfall_push = 0.25;
     static constexpr Real jump_out = -3.85;
     static constexpr int surface_reach = 2;
+    // --- vines and nets ---
+    static constexpr Real climb_speed = 1; // each way
+    static constexpr Real climb_jump = -3.75;
+    static constexpr int netsmack_frames = 2;
 
     // Fields beyond the face.
     int statedelay = 0; // frames without floor, 0..5
@@ -120,6 +134,7 @@ public:
     // --- the movement operations ---
     virtual void landmove();
     virtual void swimmove();
+    virtual void climbmove();
 
 protected:
     // Terrain near the hero, by box or by precise shape.
@@ -145,7 +160,17 @@ protected:
     void jump_start_and_release();
     void run_and_brake();
     void jump_gravity();
+    void propeller_glide();
     void stomp_upkeep();
+    void air_abilities();
+    void wag_tail();
+    void float_or_fly();
+    void climb_start();
+
+    // Terrain for vines and nets.
+    bool on_climb() const;
+    bool on_net() const;
+    bool floor_under_feet() const;
 
     // swimmove's parts.
     void swim_free();
@@ -159,6 +184,7 @@ protected:
     void stop_skid_sound_unless_skidding();
 
     void landed();
+    void leave_mount();
     bool controls() const { return disablecontrols == 0; }
     bool held(int code) const;
     bool pressed(int code) const;
@@ -169,6 +195,10 @@ protected:
     void hold_pose(SpriteId s, Real at_frame);
 
 private:
+    // The skid pose was chosen in this end step. The frog walks in his skid sprite, so
+    // the sprite alone cannot tell whether he still skids.
+    bool skid_shown = false;
+
     void on_blinkdim();
     void on_blinkbright();
     void on_mercyend();
@@ -177,6 +207,10 @@ private:
     void on_netsmackend();
     void on_skidpuff();
     void on_bubbletimer();
+    // The suits' throw (with the shots): the key's attempt, and a throw that waits.
+    void on_fireattempt();
+    void on_delayedshot();
+    void throw_shot(const ShotRow& row);
 };
 
 void register_player(Registry& registry);

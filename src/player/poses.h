@@ -2,33 +2,12 @@
 // The hero's sprites: every pose exists once per form, and the pose functions give the
 // sprite of a pose for the current form (the global `powerup`).
 
+#include "forms.h"
 #include "runtime/world.h"
 
 #include <array>
 
 namespace tulo {
-
-enum class Form {
-    small,
-    mushroom,
-    fireflower,
-    hammersuit,
-    leaf,
-    ferrupsuit,
-    frogsuit,
-    bombshroom,
-    iceflower,
-    superflower,
-    carrot,
-    ninjasuit,
-    beeshroom,
-    blueshell,
-    penguinsuit,
-    propellershroom,
-    boomerangflower,
-    walljumpshroom,
-};
-constexpr int form_count = 18;
 
 enum class Pose {
     walk,
@@ -54,21 +33,28 @@ enum class Pose {
 };
 constexpr int pose_count = 20;
 
-const char* form_name(Form f);
-
-// The table behind the pose functions, worked out once when content is read.
+// The table behind the pose functions, worked out once when content is read, with the
+// few single sprites that belong to one form's move.
 struct PoseTable {
     std::array<SpriteId, form_count * pose_count> sprites{};
     SpriteId bigmask, smallmask, dead_big, dead_small;
+    SpriteId ninja_wallclimb; // the ninja on a wall, facing it
+    SpriteId penguin_shoot2;  // the penguin's throw in the air
+    SpriteId penguin_swim;    // the penguin's belly slide
+    SpriteId shell_ducking;   // the shell form tucking into his shell, then spinning in it
+    SpriteId inshell;
     SpriteId at(Form f, Pose p) const { return sprites[std::size_t(int(f) * pose_count + int(p))]; }
 };
 
+// Whether a form has a pose at all: only the free swimmers swim up and down, only the
+// shooting forms throw, and the forms that never duck have no duck.
+bool has_pose(Form f, Pose p);
+
 // Fills the table from the sprites named pelko_<form>_<pose>; throws ContentError when
-// a pose the first two forms need is missing. A later form not drawn yet wears the
-// big form's sprites.
+// one is missing. The frog is the one form that shares: his walk serves for running
+// and skidding, and his jump for the running jump.
 void derive_pose_table(Content& content);
 
-Form current_form(const World& w);
 SpriteId pose_sprite(const World& w, Pose p);
 const PoseTable& poses(const World& w);
 

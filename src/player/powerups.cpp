@@ -21,6 +21,9 @@ constexpr const char* sprout_sound = "sprout";
 constexpr const char* chest_sound = "chest";
 constexpr const char* inventory_sound = "inventory";
 constexpr const char* leaf_path = "leafpath";
+// The ferrup suit's stone form: while it stands, the bad potion waits for Tulo.
+constexpr const char* statue_kind = "statue";
+constexpr KindName beanstalk_kind{"beanstalk"};
 
 // The twelve suits: nothing of their own but the form their sprite names.
 constexpr const char* suits[] = {
@@ -95,7 +98,8 @@ void Poison::create() {
 
 void Poison::taken_by(PelkoFace& hero) {
     hero.hurt();
-    world().remove(*this);
+    World& w = world();
+    if (all_named(w, statue_kind).empty()) w.remove(*this);
 }
 
 void BombShroom::create() {
@@ -189,7 +193,8 @@ void PowerupSprout::create() {
     arm(ripe, ripe_frames);
 }
 
-// By now the block has told it what it holds. The leaf flutters out by itself.
+// By now the block has told it what it holds. The leaf flutters out by itself, and a
+// vine grows up out of the block.
 void PowerupSprout::on_show() {
     World& w = world();
     if (is_leaf(w, sprite)) {
@@ -198,6 +203,10 @@ void PowerupSprout::on_show() {
         return;
     }
     w.play(w.content().sound(sprout_sound));
+    if (sprite == constant_get_sprite(w, item::beanstalk)) {
+        w.make(w.kind(beanstalk_kind), x, starty);
+        w.remove(*this);
+    }
 }
 
 void PowerupSprout::on_ripe() {
@@ -257,7 +266,7 @@ void GetPowerup::on_stow() {
     if (code == item::oneup || code == item::threeupmoon) {
         if (PelkoFace* hero = the_hero(w))
             sprite_make_object(w, hero->x + at_hero_x, hero->y + at_hero_y, sprite);
-    } else {
+    } else if (code != item::coin) { // a sprite of no item fills no slot of the box
         if (g.inventory[0] < inventory_slots) ++g.inventory[0];
         g.inventory[std::size_t(g.inventory[0])] = code;
         w.make<InventoryPrev>(preview_x, preview_y);
@@ -282,6 +291,8 @@ void InventoryPrev::create() {
     boxselection = globals(w).inventory[0];
 }
 
+std::vector<std::string_view> powerup_partners() { return {statue_kind}; }
+
 void register_powerups(Registry& r) {
     r.add<PowerupParent, PhysicsParent>("powerupparent", Registry::parent_only);
     for (const char* suit : suits) r.add<Suit, PowerupParent>(suit);
@@ -296,6 +307,7 @@ void register_powerups(Registry& r) {
     r.add<GrassPowerup, PhysicsParent>("grasspowerup");
     r.add<GetPowerup, Instance>("getpowerup");
     r.add<InventoryPrev, Instance>("inventoryprev");
+    r.refer(beanstalk_kind);
     for (const char* s :
          {grown_sound, suit_sound, kept_sound, sprout_sound, chest_sound, inventory_sound})
         r.refer_sound(s);

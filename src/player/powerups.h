@@ -6,6 +6,9 @@
 #include "core/entity/hero.h"
 #include "core/entity/physics.h"
 
+#include <string_view>
+#include <vector>
+
 namespace tulo {
 
 // Every form-giving item: it walks or stands by the physics rules, and the hero who
@@ -49,7 +52,8 @@ public:
     void taken_by(PelkoFace& hero) override;
 };
 
-// The bad potion: it hurts whoever drinks it.
+// The bad potion: it hurts whoever drinks it. Tulo turned to stone is not hurt, and the
+// potion is still there when he turns back.
 class Poison final : public PowerupParent {
 public:
     static void describe(Describe<Poison> d) { PowerupParent::describe(d); }
@@ -177,6 +181,9 @@ public:
     static void describe(Describe<InventoryPrev> d);
     void create() override;
 };
+
+// The kinds of families still to come that the power-ups meet by name.
+std::vector<std::string_view> powerup_partners();
 
 void register_powerups(Registry& registry);
 

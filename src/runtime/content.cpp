@@ -7,6 +7,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <toml++/toml.h>
 
@@ -173,13 +175,48 @@ void load_themes(Content& c, const std::string& path) {
                 theme.ground = sprite_named(c, path, *v);
                 if (c.get(theme.ground)->frame_count() < 16)
                     fail(path, *v, "the ground sprite needs 16 frames, one a neighbour pattern");
-            } else if (key == "ground_kinds" || key == "joins") {
+            } else if (key == "ground_kinds" || key == "joins" || key == "front") {
                 const toml::array* a = v->as_array();
                 if (!a) fail(path, *v, key + " must be a list of kind names");
+                auto& kinds = key == "joins"   ? theme.joins
+                              : key == "front" ? theme.front
+                                               : theme.ground_kinds;
                 for (const toml::node& n : *a) {
                     std::string kind = text(path, n, "a kind");
                     if (!c.registry->find(kind)) fail(path, n, "no kind is named \"" + kind + "\"");
-                    (key == "joins" ? theme.joins : theme.ground_kinds).insert(kind);
+                    kinds.insert(kind);
+                }
+            } else if (key == "joins_above_below" || key == "joins_beside") {
+                const toml::table* p = v->as_table();
+                if (!p) fail(path, *v, key + " must be a table of kind = [kinds]");
+                auto& table = key == "joins_beside" ? theme.joins_beside : theme.joins_above_below;
+                for (auto& [piece, list] : in_file_order(*p)) {
+                    if (!c.registry->find(piece))
+                        fail(path, *list, "no kind is named \"" + std::string(piece) + "\"");
+                    const toml::array* a = list->as_array();
+                    if (!a) fail(path, *list, key + " lists the kinds a piece joins");
+                    Theme::Kinds& kinds = table[std::string(piece)];
+                    for (const toml::node& n : *a) {
+                        std::string kind = text(path, n, "a kind");
+                        if (!c.registry->find(kind))
+                            fail(path, n, "no kind is named \"" + kind + "\"");
+                        kinds.insert(kind);
+                    }
+                }
+            } else if (key == "piece_joins") {
+                const toml::array* a = v->as_array();
+                if (!a) fail(path, *v, "piece_joins must be a list of lists of kind names");
+                for (const toml::node& g : *a) {
+                    const toml::array* names = g.as_array();
+                    if (!names) fail(path, g, "each group of piece_joins must be a list of kinds");
+                    Theme::Kinds group;
+                    for (const toml::node& n : *names) {
+                        std::string kind = text(path, n, "a kind");
+                        if (!c.registry->find(kind))
+                            fail(path, n, "no kind is named \"" + kind + "\"");
+                        group.insert(kind);
+                    }
+                    theme.piece_joins.push_back(std::move(group));
                 }
             } else if (key == "pieces") {
                 const toml::table* p = v->as_table();
@@ -204,23 +241,38 @@ void load_themes(Content& c, const std::string& path) {
     }
 }
 
-void load_music_numbers(Content& c, const std::string& file) {
+// A table of numbered content: `[numbers]` with one "N" = "name" a row, each name
+// resolved by `resolve` (invalid when there is no such thing).
+template <class Id, class Resolve>
+void load_numbers(const std::string& file, const char* what, std::map<int, Id>& out,
+                  Resolve&& resolve) {
     if (!fs::exists(file)) return;
     toml::table root = parse(file, max_room_file);
     for (auto& [key, node] : in_file_order(root)) {
         const toml::table* t = node->as_table();
         if (key != "numbers" || !t) fail(file, *node, "the file holds one table, [numbers]");
-        for (auto& [number, tune] : in_file_order(*t)) {
+        for (auto& [number, entry] : in_file_order(*t)) {
             int n = 0;
             auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
             if (ec != std::errc() || end != number.data() + number.size())
-                fail(file, *tune, "a music number must be a whole number, not \"" + number + "\"");
-            std::string name = text(file, *tune, "a tune");
-            SoundId s = c.sound(name);
-            if (!s) fail(file, *tune, "no tune is named \"" + name + "\"");
-            c.music_numbers[n] = s;
+                fail(file, *entry,
+                     std::string("a ") + what + " number must be a whole number, not \"" + number +
+                         "\"");
+            std::string name = text(file, *entry, std::string("a ") + what);
+            Id id = resolve(name);
+            if (!id) fail(file, *entry, std::string("no ") + what + " is named \"" + name + "\"");
+            out[n] = id;
         }
     }
+}
+
+void load_music_numbers(Content& c, const std::string& file) {
+    load_numbers(file, "tune", c.music_numbers, [&](const std::string& n) { return c.sound(n); });
+}
+
+void load_background_numbers(Content& c, const std::string& file) {
+    load_numbers(file, "background", c.background_numbers,
+                 [&](const std::string& n) { return c.sprite(n); });
 }
 
 // One table of names and texts: `store_page = "https://..."`.
@@ -327,7 +379,9 @@ Placement read_place(Content& c, const std::string& file, const toml::table& t,
             p.y = at_y + y;
         } else if (key == "id") {
             auto id = v->value<std::int64_t>();
-            if (!id || *id < 0) fail(file, *v, "id must be a whole number, 0 or more");
+            if (!id || *id < 0 || *id >= ids_per_room)
+                fail(file, *v,
+                     "id must be a whole number from 0 to " + std::to_string(ids_per_room - 1));
             p.id = *id;
         } else
             rest.emplace_back(key, v);
@@ -404,23 +458,31 @@ void read_grid(Content& c, RoomDef& room, const std::string& file, const toml::n
         return it == legend.end() || it->second.kind.empty() ? nullptr : &it->second;
     };
     const Theme* theme = room.theme.empty() ? nullptr : c.theme(room.theme);
+    // What a piece joins along one axis besides itself; none when the theme says nothing.
+    auto joined_along = [&](const std::string& kind, bool vertical) -> const Theme::Kinds* {
+        const auto& table = vertical ? theme->joins_above_below : theme->joins_beside;
+        auto it = table.find(kind);
+        return it == table.end() ? nullptr : &it->second;
+    };
     // Whether the cell (r, col) joins a cell of `kind` for drawing: ground joins ground
-    // (and what the theme says it joins), a piece joins the same piece. Ground runs on
-    // beyond the grid's sides and bottom, never above its top.
-    auto joins = [&](int r, int col, const std::string& kind, bool ground) {
-        if (r < 0) return false;
+    // (and what the theme says it joins), a piece joins the same piece and what it joins
+    // along that axis. Ground runs on beyond the grid's sides and bottom, never above its
+    // top; a piece that joins along an axis runs on beyond the grid that way.
+    auto joins = [&](int r, int col, const std::string& kind, bool ground, bool vertical) {
+        const Theme::Kinds* along = ground ? nullptr : joined_along(kind, vertical);
+        if (r < 0) return along != nullptr;
         if (r >= int(rows.size()) || col < 0 || col >= int(rows[std::size_t(r)].size()))
-            return ground;
+            return ground || along;
         const LegendEntry* e = entry_at(r, col);
         if (!e) return false;
-        if (!ground) return e->kind == kind;
+        if (!ground) return theme->pieces_join(e->kind, kind) || (along && along->count(e->kind));
         return theme->ground_kinds.count(e->kind) || theme->joins.count(e->kind);
     };
     auto neighbours = [&](int r, int col, const std::string& kind, bool ground) {
-        return (joins(r - 1, col, kind, ground) ? 1 : 0) |
-               (joins(r, col + 1, kind, ground) ? 2 : 0) |
-               (joins(r + 1, col, kind, ground) ? 4 : 0) |
-               (joins(r, col - 1, kind, ground) ? 8 : 0);
+        return (joins(r - 1, col, kind, ground, true) ? 1 : 0) |
+               (joins(r, col + 1, kind, ground, false) ? 2 : 0) |
+               (joins(r + 1, col, kind, ground, true) ? 4 : 0) |
+               (joins(r, col - 1, kind, ground, false) ? 8 : 0);
     };
     for (int r = 0; r < int(rows.size()); ++r) {
         const std::string& row = rows[std::size_t(r)];
@@ -458,6 +520,7 @@ void read_grid(Content& c, RoomDef& room, const std::string& file, const toml::n
             room.placements.push_back(std::move(p));
             bool ground = theme && theme->ground_kinds.count(e.kind);
             auto piece = theme ? theme->pieces.find(e.kind) : decltype(theme->pieces.end()){};
+            bool front = theme && theme->front.count(e.kind);
             if (ground || (theme && piece != theme->pieces.end()))
                 for (int i = 0; i < run; ++i) {
                     Tile t;
@@ -467,7 +530,7 @@ void read_grid(Content& c, RoomDef& room, const std::string& file, const toml::n
                     // A sprite of sixteen frames is drawn by its neighbours, else its first.
                     if (c.get(t.sprite)->frame_count() >= 16)
                         t.frame = neighbours(r, col + i, e.kind, ground);
-                    room.tiles.push_back(t);
+                    (front ? room.front_tiles : room.tiles).push_back(t);
                 }
             col += run;
         }
@@ -550,7 +613,9 @@ RoomDef load_room(const std::string& path, Content& c, int order_index) {
         }
     }
     if (!sized) throw ContentError(path, 1, "a room needs a size");
-    // `place` first, in file order, then the grid row by row.
+    // `place` first, in file order, then the grid row by row. A placed identity keys the
+    // saved progress of its instance, so two instances of a room never share one.
+    std::set<std::int64_t> ids;
     if (place)
         for (const toml::node& n : *place) {
             const toml::table* t = n.as_table();
@@ -558,6 +623,9 @@ RoomDef load_room(const std::string& path, Content& c, int order_index) {
             const toml::node* at = t->get("at");
             if (!at) fail(path, n, "a placed instance needs at = [x, y]");
             room.placements.push_back(read_place(c, path, *t, n, "", 0, 0));
+            std::int64_t id = room.placements.back().id;
+            if (id >= 0 && !ids.insert(id).second)
+                fail(path, n, "the id " + std::to_string(id) + " is placed twice");
         }
     if (grid)
         read_grid(c, room, path, *grid, legend, gx, gy);
@@ -687,6 +755,7 @@ std::shared_ptr<const Content> Content::load(const std::string& root_dir,
     load_themes(*c, (root / "themes.toml").string());
     load_paths(*c, (root / "paths.toml").string());
     load_music_numbers(*c, (root / "music" / "numbers.toml").string());
+    load_background_numbers(*c, (root / "backgrounds.toml").string());
     load_settings(*c, (root / "services.toml").string());
 
     // The room order names every room; files come after, so rooms can refer to any.
@@ -697,7 +766,24 @@ std::shared_ptr<const Content> Content::load(const std::string& root_dir,
         const toml::array* names = t["rooms"].as_array();
         if (!names) throw ContentError(order.string(), 1, "the order needs rooms = [names]");
         for (const toml::node& n : *names) {
-            std::string name = text(order.string(), n, "a room name");
+            // A room the content addresses by index is pinned there: { room = "level1",
+            // at = 12 }. A room added or dropped before it shows here, not in play.
+            std::string name;
+            if (const toml::table* pin = n.as_table()) {
+                const toml::node* room = pin->get("room");
+                const toml::node* at = pin->get("at");
+                if (!room || !at || pin->size() != 2)
+                    fail(order.string(), n, "a pinned room is { room = \"name\", at = index }");
+                name = text(order.string(), *room, "a room name");
+                std::optional<std::int64_t> index = at->value<std::int64_t>();
+                if (!index) fail(order.string(), *at, "a room's index must be a whole number");
+                if (*index != std::int64_t(c->rooms.size()))
+                    fail(order.string(), n,
+                         "\"" + name + "\" must stand at " + std::to_string(*index) + ", not at " +
+                             std::to_string(c->rooms.size()));
+            } else {
+                name = text(order.string(), n, "a room name");
+            }
             if (c->room_names.count(name))
                 fail(order.string(), n, "\"" + name + "\" is named twice");
             RoomDef r;

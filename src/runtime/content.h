@@ -49,6 +49,9 @@ struct RoomDef {
     std::vector<Backdrop> backdrops;
     std::vector<Tile> tiles;
     int tile_depth = 1000;
+    // Pieces the theme draws in front of what passes through them (pipes), at this depth.
+    std::vector<Tile> front_tiles;
+    int front_tile_depth = 10;
     std::vector<Placement> placements;
     bool made() const { return !file.empty(); }
 };
@@ -58,13 +61,28 @@ struct RoomDef {
 // which of the four neighbours join them (up 1, right 2, down 4, left 8): ground, and
 // the kinds in `joins` (the slopes, so that earth under a slope has no grass). Other
 // kinds draw their piece: by the same neighbour rule among cells of their own kind
-// when the piece has 16 frames, else its first frame.
+// when the piece has 16 frames, else its first frame; pieces listed together in one
+// group of `piece_joins` join each other too (a road and its bridges). A piece may also
+// join other kinds along one axis only: above and below (`joins_above_below`) or beside
+// it (`joins_beside`), so that an upright pipe standing on the ground or lying against a
+// wall runs on into it instead of ending in a mouth; such a piece runs on beyond the
+// grid along that axis too. The kinds in `front` draw in front of what travels through
+// them (the hero in a pipe), the rest behind everything.
 struct Theme {
+    using Kinds = std::set<std::string, std::less<>>;
     std::string name;
     std::string file;
     SpriteId ground;
-    std::set<std::string, std::less<>> ground_kinds, joins;
+    Kinds ground_kinds, joins, front;
+    std::vector<Kinds> piece_joins;
+    bool pieces_join(std::string_view a, std::string_view b) const {
+        if (a == b) return true;
+        for (const auto& group : piece_joins)
+            if (group.count(a) && group.count(b)) return true;
+        return false;
+    }
     std::map<std::string, SpriteId, std::less<>> pieces; // kind name -> sprite
+    std::map<std::string, Kinds, std::less<>> joins_above_below, joins_beside;
     std::vector<Backdrop> backdrops;
     Pixel colour = from_rgb(0x9fd2f8);
 };
@@ -101,6 +119,12 @@ public:
     SoundId music(int number) const {
         auto it = music_numbers.find(number);
         return it == music_numbers.end() ? SoundId{} : it->second;
+    }
+    // Background images by number: rooms and room effects name them by number.
+    std::map<int, SpriteId> background_numbers;
+    SpriteId background(int number) const {
+        auto it = background_numbers.find(number);
+        return it == background_numbers.end() ? SpriteId{} : it->second;
     }
     // The outside services' settings (content/services.toml): web addresses and ids, by
     // name. Empty for a name the file does not give.

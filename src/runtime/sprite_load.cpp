@@ -111,6 +111,8 @@ struct Variant {
     std::string from, to;
     Swap swap;
     std::map<std::string, std::string> replace;
+    // What the star matched in the sprites the variant leaves out (drawn by hand instead).
+    std::vector<std::string> except;
 };
 
 struct Def {
@@ -635,6 +637,10 @@ void read_variants(const File& file, const toml::node& node, Book& book,
                 variant->to = read_string(file, value, "to");
             } else if (k == "swap") {
                 variant->swap = read_swap(file, value);
+            } else if (k == "except") {
+                auto* list = value.as_array();
+                if (!list) fail(file.at(value), "except is a list of names");
+                for (auto& n : *list) variant->except.push_back(read_string(file, n, "a name"));
             } else if (k == "replace") {
                 auto* t = value.as_table();
                 if (!t) fail(file.at(value), "replace is a table of old = \"new\" names");
@@ -757,12 +763,18 @@ void expand_variants(Book& book, const std::vector<std::pair<Variant*, std::size
             std::string pre = variant->from.substr(0, star_from);
             std::string post = variant->from.substr(star_from + 1);
             bool any = false;
+            std::vector<bool> left_out(variant->except.size());
             for (std::size_t j = 0; j < primary.size(); ++j) {
                 const std::string& n = primary[j].name;
                 if (n.size() < pre.size() + post.size() || n.compare(0, pre.size(), pre) != 0 ||
                     n.compare(n.size() - post.size(), post.size(), post) != 0)
                     continue;
                 std::string run = n.substr(pre.size(), n.size() - pre.size() - post.size());
+                auto skip = std::find(variant->except.begin(), variant->except.end(), run);
+                if (skip != variant->except.end()) {
+                    left_out[std::size_t(skip - variant->except.begin())] = true;
+                    continue;
+                }
                 Def def;
                 def.where = variant->where;
                 def.name = variant->to.substr(0, star_to) + run + variant->to.substr(star_to + 1);
@@ -772,6 +784,10 @@ void expand_variants(Book& book, const std::vector<std::pair<Variant*, std::size
                 any = true;
             }
             if (!any) fail(variant->where, "no sprite matches '" + variant->from + "'");
+            for (std::size_t e = 0; e < left_out.size(); ++e)
+                if (!left_out[e])
+                    fail(variant->where, "except names '" + variant->except[e] + "', which '" +
+                                             variant->from + "' does not match");
             ++p;
         }
         if (i < primary.size()) {
@@ -922,7 +938,19 @@ public:
     explicit Composer(Book& book)
         : book_(book), done_(book.defs.size()), state_(book.defs.size()) {}
 
-    using Context = std::map<std::string, std::string>;
+    // Where a variant is being composed: the names it (and any variant around it)
+    // exchanges, and their recolourings, outermost first. A costume's swap recolours
+    // the body it borrows, never the pieces it puts in: a piece brought in by one
+    // variant is recoloured only by the variants around that one.
+    struct Rename {
+        std::string to;
+        std::size_t level; // the variant that brought it in, an index into swaps
+    };
+    struct Context {
+        std::map<std::string, Rename> names;
+        std::vector<const Swap*> swaps;
+        bool empty() const { return names.empty() && swaps.empty(); }
+    };
 
     // Every frame of a definition, in letters, all of the sprite's size, before outline.
     const std::vector<Letters>& frames(int index) {
@@ -946,9 +974,10 @@ private:
         std::vector<Letters> out;
         if (def.variant) {
             Context inner = ctx;
-            for (auto& [k, v] : def.variant->replace) inner[k] = v;
+            std::size_t level = inner.swaps.size();
+            inner.swaps.push_back(&def.variant->swap);
+            for (auto& [k, v] : def.variant->replace) inner.names[k] = Rename{v, level};
             out = sprite_frames(def.base, inner, def.where);
-            for (Letters& f : out) apply(f, Transform{false, false, def.variant->swap});
         } else {
             out = build(def, ctx);
         }
@@ -971,8 +1000,28 @@ private:
     }
 
     std::string renamed(const std::string& name, const Context& ctx) {
-        auto it = ctx.find(name);
-        return it == ctx.end() ? name : it->second;
+        auto it = ctx.names.find(name);
+        return it == ctx.names.end() ? name : it->second.to;
+    }
+
+    // How many of the context's swaps reach a piece of that name: all of them for the
+    // borrowed body, only those around the variant that brought a piece in.
+    std::size_t swaps_reaching(const std::string& name, const Context& ctx) {
+        auto it = ctx.names.find(name);
+        return it == ctx.names.end() ? ctx.swaps.size() : it->second.level;
+    }
+
+    // Recolours letters by the innermost of those swaps first.
+    static void recolour(Letters& letters, const Context& ctx, std::size_t reaching) {
+        for (std::size_t i = reaching; i-- > 0;)
+            if (!ctx.swaps[i]->empty()) apply(letters, Transform{false, false, *ctx.swaps[i]});
+    }
+
+    // The context inside a piece a variant brought in: only the swaps around it.
+    static Context within(const Context& ctx, std::size_t reaching) {
+        Context inner = ctx;
+        inner.swaps.resize(reaching);
+        return inner;
     }
 
     int find_sprite(const Part& part, const std::string& name) {
@@ -990,16 +1039,20 @@ private:
     // A part as it lands in frame `frame_index`: its letters and its top-left corner.
     Shape part_letters(const Part& part, int frame_index, const Context& ctx) {
         Shape out;
+        std::size_t reach = 0; // a sprite part is recoloured inside, piece by piece
         switch (part.source) {
         case Source::pixels:
             out.letters = part.pixels;
+            reach = ctx.swaps.size();
             break;
         case Source::grid:
             out.letters = find_grid(part, renamed(part.name, ctx));
+            reach = swaps_reaching(part.name, ctx);
             break;
         case Source::sprite: {
             int index = find_sprite(part, renamed(part.name, ctx));
-            auto frames = sprite_frames(index, ctx, part.where);
+            auto frames =
+                sprite_frames(index, within(ctx, swaps_reaching(part.name, ctx)), part.where);
             if (part.frame < 0 || part.frame >= int(frames.size()))
                 fail(part.where,
                      "sprite '" + part.name + "' has no frame " + std::to_string(part.frame));
@@ -1008,11 +1061,13 @@ private:
         }
         default:
             out = draw_shape(part, book_.palette);
+            reach = ctx.swaps.size();
             spend(part.where,
                   (long long)out.letters.w * out.letters.h * (long long)part.points.size());
             break;
         }
         apply(out.letters, part.transform);
+        recolour(out.letters, ctx, reach);
         auto [ax, ay] = part.at[std::size_t(frame_index) % part.at.size()];
         out.left += ax;
         out.top += ay;
@@ -1046,11 +1101,15 @@ private:
         if (def.repeated) {
             std::vector<Letters> sources;
             if (!def.repeat_grids.empty()) {
-                for (const std::string& g : def.repeat_grids)
+                for (const std::string& g : def.repeat_grids) {
                     sources.push_back(find_grid(def.repeat_source, renamed(g, ctx)));
+                    recolour(sources.back(), ctx, swaps_reaching(g, ctx));
+                }
             } else {
-                int index = find_sprite(def.repeat_source, renamed(def.repeat_source.name, ctx));
-                sources = sprite_frames(index, ctx, def.repeat_source.where);
+                const std::string& name = def.repeat_source.name;
+                int index = find_sprite(def.repeat_source, renamed(name, ctx));
+                sources = sprite_frames(index, within(ctx, swaps_reaching(name, ctx)),
+                                        def.repeat_source.where);
             }
             for (std::size_t i = 0; i < sources.size(); ++i) {
                 std::vector<Shape> pieces;

@@ -1607,16 +1607,26 @@ void World::run_draw() {
         if (inst->active() && inst->visible) drawn.push_back(inst);
     std::stable_sort(drawn.begin(), drawn.end(),
                      [](const Instance* a, const Instance* b) { return a->depth > b->depth; });
-    bool tiles_drawn = def.tiles.empty();
-    for (const Instance* inst : drawn) {
-        if (!tiles_drawn && inst->depth.value() <= def.tile_depth) {
-            canvas.tiles(def.tiles);
-            tiles_drawn = true;
+    // The tiles behind, then the tiles in front of what passes through them.
+    struct Layer {
+        const std::vector<Tile>* tiles;
+        int depth;
+    };
+    const Layer layers[] = {{&def.tiles, def.tile_depth},
+                            {&def.front_tiles, std::min(def.front_tile_depth, def.tile_depth)}};
+    std::size_t layer = 0;
+    auto tiles_down_to = [&](double depth) {
+        for (; layer < std::size(layers) && depth <= layers[layer].depth; ++layer) {
+            canvas.state = DrawState{};
+            canvas.tiles(*layers[layer].tiles);
         }
+    };
+    for (const Instance* inst : drawn) {
+        tiles_down_to(inst->depth.value());
         canvas.state = DrawState{};
         inst->draw(canvas);
     }
-    if (!tiles_drawn) canvas.tiles(def.tiles);
+    tiles_down_to(-std::numeric_limits<double>::infinity());
 
     int s = std::max(1, picture_->overlay_scale);
     overlay_scale_ = s;

@@ -123,6 +123,31 @@ TEST_F(SaveFolderTest, NamesReachingOutsideTheFolderAreRefused) {
     EXPECT_NE(errors.str().find("escape.sav"), std::string::npos);
 }
 
+// A slot grown past what the folder reads (damaged into a huge file) is passed over at
+// start; the title then reads the slot's backup, and the huge file stays as it is.
+TEST_F(SaveFolderTest, AHugeSlotIsPassedOverForItsBackup) {
+    Globals kept;
+    kept.lives = 7;
+    kept.worldmap = {{"mapx", "208"}};
+    const std::string huge = slot_text(Globals{}) + std::string(max_save_file, '\n');
+    put("SaveA.sav", huge);
+    put(backup_file("SaveA.sav"), slot_text(kept));
+    std::ostringstream errors;
+    SaveFolder saves(folder, errors);
+    testing::GameRooms rooms;
+    GameStart s;
+    s.room = rooms.content()->room("title");
+    s.files = saves.read_all();
+    ASSERT_EQ(s.files.count("SaveA.sav"), 0u);
+    World w = new_game(rooms.content(), s);
+    for (int i = 0; i < 3; ++i) w.frame();
+    w.frame({{key::jump, true}}); // File A
+    EXPECT_EQ(globals(w).lives, 7);
+    EXPECT_EQ(globals(w).worldmap.at("mapx"), "208");
+    saves.write_changed(w.files(), w.changed_files());
+    EXPECT_EQ(fs::file_size(folder / "SaveA.sav"), huge.size());
+}
+
 // A slot saved while one step of one write fails, as a full disk (the write), a read-only
 // folder (the create) or a failing disk would: the game plays on, and the next run finds
 // the old slot or the new one, whole, and the failed file is written with the next change.

@@ -252,6 +252,16 @@ TEST_F(Carry, OnTheWayThroughAPipeOrADoorTheStandInTakesItAlong) {
     }
 }
 
+// Word of a parent kind, which no room can make, brings nothing rather than failing.
+TEST_F(Carry, WordOfAKindThatCannotBeMadeBringsNothing) {
+    int parent = content->registry->find("carryparent").index;
+    World w = play(R"({ kind = "pelko", at = [200, 160] },)",
+                   {"powerup=1", "carrieditem=" + std::to_string(parent)});
+    frame(w);
+    EXPECT_EQ(only<Pelko>(w).holding, int(Hands::emptyhanded));
+    EXPECT_EQ(globals(w).shallihold, 0);
+}
+
 TEST_F(Carry, WithNobodyToHoldItItDrops) {
     World w = play(R"({ kind = "vegetable_small", at = [100, 100] },
           { kind = "roundmukko_hold", at = [300, 100], held = 1 },)");

@@ -7,6 +7,8 @@
 #include "player/pelko.h"
 #include "player/reserve.h"
 
+#include <set>
+
 namespace tulo::testing {
 namespace {
 
@@ -106,6 +108,46 @@ TEST_F(Enemies, FromAboveMeansTheFeetAtMostFourPixelsIntoTheTop) {
         EXPECT_EQ(stomped, into == 4);
         EXPECT_EQ(globals(w).powerup, into == 4 ? 1 : 0);
     }
+}
+
+TEST_F(Enemies, ASwimmerNeitherStompsNorIsHurtFromAboveButIsHurtFromTheSide) {
+    for (bool above : {true, false}) {
+        SCOPED_TRACE(above ? "above" : "beside");
+        World w = play(floor_room(R"({ kind = "mukko", at = [200, 176] },
+          { kind = "pelko", at = [208, 100] },)"),
+                       {"powerup=1"});
+        auto& m = static_cast<Mukko&>(*all(w, {"mukko"}).front());
+        Pelko& hero = only<Pelko>(w);
+        hero.isswim = 1;
+        if (above)
+            hero.y = m.box().top - 2 - (hero.box().bottom - hero.y);
+        else
+            hero.y = m.y - 16; // feet level with the walker's feet
+        m.meet_hero(hero);
+        EXPECT_EQ(all(w, {"mukko"}).size(), 1u);
+        EXPECT_EQ(hero.vspeed, 0);
+        EXPECT_EQ(globals(w).powerup, above ? 1 : 0);
+    }
+}
+
+TEST_F(Enemies, AStompOnARisingEnemyPutsBothBackBeforeTheBounce) {
+    World w = play(floor_room(R"({ kind = "mukko", at = [200, 150] },
+          { kind = "pelko", at = [208, 100] },)"),
+                   {"powerup=1"});
+    auto& m = static_cast<Mukko&>(*all(w, {"mukko"}).front());
+    Pelko& hero = only<Pelko>(w);
+    // The walker rose 3 px this frame and the hero fell 2 px onto its top.
+    m.prevy = m.y + 3;
+    m.vspeed = -3;
+    hero.y = m.box().top - (hero.box().bottom - hero.y) - 1;
+    hero.prevy = hero.y - 2;
+    hero.vspeed = 2;
+    Real hero_before = hero.prevy;
+    m.meet_hero(hero);
+    ASSERT_EQ(all(w, {"stomped"}).size(), 1u);
+    EXPECT_EQ(all(w, {"stomped"}).front()->y, 153); // flattened where it rose from
+    EXPECT_EQ(hero.y, hero_before - 1);             // back up, then the bounce's pixel
+    EXPECT_EQ(hero.vspeed, -4);
 }
 
 TEST_F(Enemies, AWalkerWalkingIntoTheHeroHurtsHimAndTheMercyStopsARepeat) {
@@ -262,6 +304,17 @@ TEST_F(Enemies, AnExplosionStrikesByItsOwnChainAndSparesTheInvulnerable) {
     EXPECT_EQ(globals(w).score, 300);
     EXPECT_FALSE(heard_sound("explode"));
     EXPECT_EQ(w.count(w.kind_of<EnemyDead>()), 2);
+}
+
+// The enemies a blast spares are named by their exact kind; a misspelt name would leave
+// one of them to die in the first blast, so each is a kind of the game or still to come.
+TEST_F(Enemies, EveryKindABlastSparesExistsOrIsStillToCome) {
+    const std::set<std::string_view> to_come = {"kaboom_red",    "kaboom_green", "ninja_black",
+                                                "ninja_green",   "ninja_white",  "robotic_bones",
+                                                "boxing_chicken"};
+    auto registry = make_registry();
+    for (std::string_view kind : blastproof_kinds())
+        EXPECT_NE(bool(registry->find(kind)), to_come.count(kind) > 0) << kind;
 }
 
 } // namespace

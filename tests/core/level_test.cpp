@@ -1,10 +1,14 @@
 #include "core/entity/hero.h"
+#include "core/entity/items.h"
 #include "core/level/card.h"
 #include "core/level/levelmanager.h"
 #include "core/level/score.h"
 #include "game_fixture.h"
 #include "player/deadpelko.h"
 #include "player/pelko.h"
+#include "runtime/canvas.h"
+
+#include <set>
 
 namespace tulo::testing {
 namespace {
@@ -77,6 +81,22 @@ TEST_F(Level, TheClockHurriesAtAHundredAndKillsOneFrameAfterZero) {
     EXPECT_EQ(hurry, 60 + 60); // 60 frames after the clock shows 101
     EXPECT_EQ(globals(w).timer, 0);
     EXPECT_EQ(death, 60 * 102 + 1);
+    // A clock that starts at 101 or below never ticks onto the mark: no warning, and
+    // the tune is never broken off for one.
+    for (int start : {101, 60}) {
+        SCOPED_TRACE(start);
+        std::string clock = std::to_string(start);
+        World v = rooms.start(rooms.room("level_room_" + clock,
+                                         level(", leveltime = " + clock + ", levelmusic = 2")));
+        bool warned = false, broken_off = false;
+        for (int f = 1; f <= 300; ++f) {
+            v.frame();
+            warned = warned || played(v, "hurryup");
+            broken_off = broken_off || (f >= 2 && !v.is_playing(v.content().music(2)));
+        }
+        EXPECT_FALSE(warned);
+        EXPECT_FALSE(broken_off);
+    }
 }
 
 TEST_F(Level, ATimeOverIsNotLostInTheLastSecondOrAtZero) {
@@ -88,21 +108,27 @@ TEST_F(Level, ATimeOverIsNotLostInTheLastSecondOrAtZero) {
         if (w.count(w.kind_of<DeadPelko>()) > 0) death = f;
     }
     EXPECT_EQ(death, 61);
-    // The clock runs out in the frame the room changes: the next room kills at once.
-    RoomId next = rooms.room("level_room_next", level(", leveltime = 300"));
-    World v = play(level(", leveltime = 300"), {"timer=1", "pelkostart=1"});
-    frames(v, 59);
-    v.goto_room(next);
-    v.frame();
-    ASSERT_EQ(v.room(), next);
-    // The room waits out the fade-in, frozen; then the death comes at once.
-    int died_at = 0;
-    for (int f = 1; f <= 60 && !died_at; ++f) {
+    // The clock runs out in the frame the room changes: the next room kills at once,
+    // whether it has a clock of its own (which would start afresh) or none (which would
+    // leave him playing on at 000).
+    for (const char* clock : {", leveltime = 300", ""}) {
+        SCOPED_TRACE(clock);
+        RoomId next =
+            rooms.room("level_room_next" + std::string(clock[0] ? "" : "_bare"), level(clock));
+        World v = play(level(", leveltime = 300"), {"timer=1", "pelkostart=1"});
+        frames(v, 59);
+        v.goto_room(next);
         v.frame();
-        if (v.count(v.kind_of<DeadPelko>()) > 0) died_at = f;
+        ASSERT_EQ(v.room(), next);
+        // The room waits out the fade-in, frozen; then the death comes at once.
+        int died_at = 0;
+        for (int f = 1; f <= 60 && !died_at; ++f) {
+            v.frame();
+            if (v.count(v.kind_of<DeadPelko>()) > 0) died_at = f;
+        }
+        EXPECT_EQ(globals(v).timer, 0);
+        EXPECT_EQ(died_at, 31);
     }
-    EXPECT_EQ(globals(v).timer, 0);
-    EXPECT_EQ(died_at, 31);
     // A room entered with the clock at 0 that did not run out (a bonus room from the map)
     // starts the clock from the room instead, as a fresh entry does.
     for (const char* fresh : {"pelkostart=0", "pelkostart=1"}) {
@@ -121,7 +147,7 @@ TEST_F(Level, TheDeathCostsALifeAndLeavesAfter200Frames) {
     frames(w, 199);
     EXPECT_FALSE(w.requested_room().has_value() || w.missing_room().has_value());
     w.frame();
-    EXPECT_EQ(w.missing_room(), w.content().room("worldmap")); // not made yet: stays
+    EXPECT_EQ(w.room(), w.content().room("worldmap"));
 }
 
 TEST_F(Level, FallingOutOfTheRoomDiesWithTheBigPose) {
@@ -228,6 +254,143 @@ TEST_F(Level, AFreshEntryHoldsTheRoomBehindTheStartCard) {
     EXPECT_EQ(frozen.back(), 89); // the room moves again with the fade-in
     EXPECT_EQ(w.count(w.kind_of<PelkoStart>()), 0);
     EXPECT_EQ(globals(w).pelkostart, 1);
+}
+
+// Riding the companion, what it carried in its mouth is its own to bring back: the room
+// makes the companion, once its family is in, and no loose item.
+TEST_F(Level, RidingTheCompanionTheRoomMakesNoItemOfItsOwn) {
+    int vegetable = rooms.content()->registry->find("vegetable_small").index;
+    World w = play(level(), {"dravo=1", "carrieditem=" + std::to_string(vegetable)});
+    EXPECT_EQ(w.count(w.kind({"vegetable_small"})), 0);
+    EXPECT_EQ(globals(w).carrieditem, vegetable);
+    if (KindId companion = w.registry().find("dravo")) {
+        EXPECT_EQ(w.count(companion), 1);
+    }
+    const std::set<std::string_view> to_come = {"dravo"};
+    for (std::string_view kind : arrival_partners())
+        EXPECT_TRUE(w.registry().find(kind) || to_come.count(kind)) << kind;
+}
+
+// The HUD alone, over a plain backdrop.
+Image hud(World& w, Pixel back) {
+    Image target(w.view().w, w.view().h, back);
+    Canvas canvas(w.content().sprites, target);
+    canvas.set_offset(w.view().x, w.view().y);
+    only<LevelManager>(w).draw(canvas);
+    return target;
+}
+
+// The columns in which two pictures differ, as [first, last]; {-1, -1} when alike.
+std::pair<int, int> differing_columns(const Image& a, const Image& b) {
+    std::pair<int, int> cols{-1, -1};
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x)
+            if (a.at(x, y) != b.at(x, y)) {
+                if (cols.first < 0 || x < cols.first) cols.first = x;
+                cols.second = std::max(cols.second, x);
+            }
+    return cols;
+}
+
+TEST_F(Level, TheHudIsDrawnAtSevenTenthsWithItsNumbersInPlace) {
+    World w = play(level(), {"reserveitem=2", "lives=12"});
+    frames(w, 5);
+    // Drawn once over black and once over white, every pixel lets the backdrop through
+    // by 0.3 for each layer of the HUD over it: nothing, the bar, an icon on the bar.
+    Image over_black = hud(w, black), over_white = hud(w, white);
+    int stray = 0;
+    for (std::size_t i = 0; i < over_black.px.size(); ++i) {
+        int through = int(green_of(over_white.px[i])) - int(green_of(over_black.px[i]));
+        bool layered = false;
+        for (double t = 255; t > 1; t *= 0.3) layered = layered || std::abs(through - t) <= 1;
+        stray += layered ? 0 : 1;
+    }
+    EXPECT_EQ(stray, 0);
+
+    // Lives right-aligned in two places: " 2" puts its 2 where "12" does; "100" starts
+    // where "12" does.
+    const Font& digits = globals(w).wdigits;
+    int digit = text_width(w.content().sprites, digits, "0");
+    auto with = [&](auto set) {
+        set(globals(w));
+        return hud(w, black);
+    };
+    Image twelve = with([](Globals& g) { g.lives = 12; });
+    Image two = with([](Globals& g) { g.lives = 2; });
+    Image hundred = with([](Globals& g) { g.lives = 100; });
+    auto [from, to] = differing_columns(twelve, two); // only the 1 of "12" is missing
+    EXPECT_GE(from, 105);
+    EXPECT_LT(to, 105 + digit);
+    EXPECT_GE(differing_columns(twelve, hundred).first, 105 + digit);
+
+    // The fire charm in reserve moves with the manager's `anim`; a potion stays still.
+    struct Case {
+        int reserve;
+        bool moves;
+    };
+    for (Case c : {Case{item::fireflower, true}, Case{item::mushroom, false}}) {
+        SCOPED_TRACE(c.reserve);
+        LevelManager& m = only<LevelManager>(w);
+        globals(w).reserveitem = c.reserve;
+        m.anim = 0;
+        Image still = hud(w, black);
+        m.anim = 1;
+        EXPECT_EQ(differing_columns(still, hud(w, black)) != std::pair(-1, -1), c.moves);
+    }
+}
+
+// The heavy stone's crash shakes the view 4 px down and up, a step every 7 frames, and
+// only while it sounds.
+TEST_F(Level, TheViewShakesWhileTheCrashSounds) {
+    World w = play(level());
+    frames(w, 5);
+    int rest = w.view().y;
+    SoundId crash = w.content().sound("klonter");
+    w.play(crash);
+    std::vector<int> offsets;
+    for (int f = 0; f < 20; ++f) {
+        w.frame();
+        offsets.push_back(w.view().y - rest);
+    }
+    std::size_t first = 0;
+    while (first < offsets.size() && offsets[first] == 0) ++first;
+    ASSERT_LE(first, 2u); // within two frames of the crash
+    EXPECT_EQ(std::abs(offsets[first]), 4);
+    for (std::size_t f = 0; f < 7; ++f) {
+        EXPECT_EQ(offsets[first + f], offsets[first]) << f;
+        EXPECT_EQ(offsets[first + 7 + f], -offsets[first]) << f;
+    }
+    while (w.is_playing(crash)) w.frame();
+    w.frame();
+    EXPECT_EQ(w.view().y, rest);
+}
+
+// The hurry-up waits in steps of 60 frames while the switch song plays; silence ends
+// the level's tune, the star's and the switch's for the rest of the room, as does the
+// room's own setting.
+TEST_F(Level, TheHurryUpWaitsForTheSwitchSongAndSilenceIsForGood) {
+    World w = play(level(", leveltime = 102, levelmusic = 2"));
+    LevelManager& m = only<LevelManager>(w);
+    frames(w, 100);
+    m.switchstart();
+    m.arm(LevelManager::switchend, 200); // the song ends in frame 300
+    int hurry = 0;
+    for (int f = 101; f <= 400 && !hurry; ++f) {
+        w.frame();
+        if (played(w, "hurryup")) hurry = f;
+    }
+    EXPECT_EQ(hurry, 120 + 60 * 4); // the first try after frame 300
+    frames(w, 200);
+    EXPECT_TRUE(w.is_playing(w.content().music(2)));
+    m.silence();
+    EXPECT_FALSE(w.is_playing(w.content().music(2)));
+    m.on_musicstart();
+    EXPECT_FALSE(w.is_playing(w.content().music(2)));
+
+    World quiet =
+        rooms.start(rooms.room("level_room_quiet", level(", levelmusic = 2, musicdisabled = 1")));
+    frames(quiet, 5);
+    EXPECT_FALSE(quiet.is_playing(quiet.content().music(2)));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/entity/hero.h"
+#include "core/entity/items.h"
 #include "core/entity/scripts.h"
 #include "game_fixture.h"
 
@@ -124,6 +125,26 @@ place = [ { kind = "solid", at = [0, 192], xscale = 25 }, { kind = "pelko", at =
         w.remove(hero);
         EXPECT_FALSE(canpull(w) || canhold(w));
     }
+}
+
+// Every item code names one sprite and that sprite names the code back: the forms 1 to
+// 17 and the others -10 to -28. The coin, nothing and the gaps have no sprite, and a
+// sprite of no item (an enemy's, or none) reads as -1.
+TEST_F(InARoom, ItemCodesAndTheirSpritesNameEachOther) {
+    for (int code = -30; code <= 20; ++code) {
+        SCOPED_TRACE(code);
+        bool listed = (code >= 1 && code <= 17) || (code >= -28 && code <= -10);
+        SpriteId sprite = constant_get_sprite(w, code);
+        EXPECT_EQ(sprite.valid(), listed);
+        EXPECT_EQ(is_item_code(code), listed || code == item::coin || code == item::nothing);
+        if (listed) {
+            EXPECT_EQ(sprite_get_constant(w, sprite), code);
+        }
+    }
+    EXPECT_EQ(constant_get_sprite(w, item::leaf), w.content().sprite("leaf"));
+    EXPECT_EQ(sprite_get_constant(w, w.content().sprite("hatch_r")), item::red_egg);
+    EXPECT_EQ(sprite_get_constant(w, w.content().sprite("mukko")), -1);
+    EXPECT_EQ(sprite_get_constant(w, SpriteId{}), -1);
 }
 
 } // namespace

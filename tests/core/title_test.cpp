@@ -213,7 +213,7 @@ TEST_F(Title, TheSinglePlayerBoxesPlayTheFirstFile) {
                                   "\", at = [192, 150] } ]\n");
         World w = rooms.start(r);
         w.write_file("SaveA.sav", slot_text(saved_game(2)));
-        EXPECT_EQ(playing(w, "forest"), c.own_tune);
+        EXPECT_EQ(playing(w, "sn_music_forest"), c.own_tune);
         w.play(w.content().sound("meadow"), true);
         frame(w, {{key::right, true}, {key::up, true}});
         touch(w, 100, 150); // beside the box
@@ -239,12 +239,13 @@ TEST_F(Title, TheButtonsOpenTheCreditsTheStorePageOrQuit) {
     EXPECT_EQ(w.outbox().back().value, w.content().setting("store_page"));
     EXPECT_NE(w.outbox().back().value, "");
 
-    touch(w, 46, 94); // the scroll: the credits, not made yet, so the title stays
-    EXPECT_EQ(w.missing_room(), w.content().room("credits"));
-    EXPECT_FALSE(w.ended());
-
     touch(w, 364, 18); // the door
     EXPECT_TRUE(w.ended());
+
+    World credits = at_title();
+    touch(credits, 46, 94); // the scroll
+    EXPECT_EQ(credits.room(), credits.content().room("credits"));
+    EXPECT_FALSE(credits.ended());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/frame/persistent.h"
 #include "core/level/levelmanager.h"
 #include "core/ui/menus.h"
+#include "core/ui/modal.h"
 #include "game_fixture.h"
 #include "player/pelko.h"
 #include "runtime/canvas.h"
@@ -170,6 +171,19 @@ TEST_F(Screens, ThePauseKeyFreezesTheLevelUntilItIsPressedAgain) {
     EXPECT_EQ(count_menus(w), 0); // the press that closed it opened nothing
 }
 
+TEST_F(Screens, TheMenuKeyPausesTheLevelToo) {
+    World w = play();
+    tap(w, key::menu);
+    ASSERT_EQ(count_menus(w), 1);
+    EXPECT_EQ(mukko(w), nullptr);
+    tap(w, key::menu); // one menu at a time; the menu key does not close it
+    EXPECT_EQ(count_menus(w), 1);
+    tap(w, key::pause);
+    EXPECT_EQ(count_menus(w), 0);
+    frame(w, {{key::menu, true}, {key::pause, true}}); // both at once: still one menu
+    EXPECT_EQ(count_menus(w), 1);
+}
+
 TEST_F(Screens, AltEnterIsTheFullscreenShortcutAndNeverThePauseKey) {
     World w = play();
     Persistent& p = only<Persistent>(w);
@@ -314,6 +328,63 @@ TEST_F(Screens, TheGamepadAndAPointerDriveTheMenuAsTheKeysDo) {
     w.set_touch(0, false, ox, oy);
     frame(w);
     EXPECT_EQ(w.room(), title);
+}
+
+TEST_F(Screens, APadPluggedInDuringTheRunDrivesTheMenusUntilAltGTurnsItOff) {
+    World w = play();
+    Persistent& p = only<Persistent>(w);
+    ASSERT_EQ(p.gamepad, 0); // none at the start
+    w.keys().set_pad_connected(true);
+    tap(w, pad::start, true);
+    ASSERT_EQ(count_menus(w), 1);
+    tap(w, pad::down, true);
+    EXPECT_EQ(only<PauseMenu>(w).menu_choice, 1);
+    tap(w, pad::start, true);
+    EXPECT_EQ(count_menus(w), 0);
+
+    frame(w, {{key::alt, true}, {key::g, true}});
+    frame(w, {{key::alt, false}, {key::g, false}});
+    EXPECT_EQ(p.gamepad, 0);
+    tap(w, pad::start, true); // still connected, but turned off
+    EXPECT_EQ(count_menus(w), 0);
+}
+
+TEST_F(Screens, AClickOnAnEntryTakesItAndAClickBesideThemDoesNothing) {
+    struct Case {
+        const char* name;
+        int x, y; // room pixels; the view stands at the room's corner
+        int menus_after;
+        const char* room_after; // empty: the level
+    };
+    const int cx = PauseMenu::centre_x, first = PauseMenu::centre_y + MenuLook::first_top + 4;
+    const Case cases[] = {
+        {"continue", cx, first, 0, ""},
+        {"return to the map", cx - 40, first + MenuLook::entry_step, 0, "worldmap"},
+        {"quit game", cx + 40, first + 2 * MenuLook::entry_step, 0, "title"},
+        {"beside the entries", cx + MenuLook::reach + 8, first, 1, ""},
+        {"below them", cx, first + 3 * MenuLook::entry_step + 8, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w = play();
+        RoomId level = w.room();
+        Real standing = only<Pelko>(w).y;
+        tap(w, key::pause);
+        ASSERT_EQ(count_menus(w), 1);
+        w.set_touch(0, true, 2 * c.x, 2 * c.y);
+        frame(w);
+        w.set_touch(0, false, 2 * c.x, 2 * c.y);
+        frame(w);
+        EXPECT_EQ(count_menus(w), c.menus_after);
+        EXPECT_EQ(w.room(), *c.room_after ? rooms.content()->room(c.room_after) : level);
+        if (c.menus_after == 1) {
+            EXPECT_EQ(only<PauseMenu>(w).menu_choice, 0);
+        }
+        if (std::string(c.name) == "continue") {
+            run(w, 10);
+            EXPECT_EQ(only<Pelko>(w).y, standing); // the click was no jump
+        }
+    }
 }
 
 } // namespace

@@ -108,6 +108,25 @@ TEST_F(Blocks, ABumperStrikesEveryIdleBlockAndTossesTheHeroStandingOnOne) {
     EXPECT_EQ(w.count(w.kind_of<BlockBumper>()), 0);
 }
 
+// A bumper and an explosion strike by touching, after the frame's motion; the bump is
+// still the same 8 px up and back, never sinking below the block's rest.
+TEST_F(Blocks, AStrikeByTouchBumpsJustLikeOneFromBelow) {
+    for (const char* striker : {"blockbumper", "explosion"}) {
+        SCOPED_TRACE(striker);
+        World w = room(R"({ kind = "countingblock", at = [100, 112] },)");
+        frame(w);
+        auto& block = only<CountingBlock>(w);
+        w.make(w.kind(KindName{striker}), 104, 116);
+        std::vector<double> rise;
+        for (int f = 0; f < 8; ++f) {
+            frame(w);
+            rise.push_back((block.starty - block.y).value());
+        }
+        EXPECT_EQ(rise, (std::vector<double>{2, 4, 6, 8, 6, 4, 2, 0}));
+        EXPECT_EQ(block.hits, 1);
+    }
+}
+
 TEST_F(Blocks, ThePoppedCoinCountsAtOnceAndScoresWhenItFallsBack) {
     World w = room("");
     frame(w);

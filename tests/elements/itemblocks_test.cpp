@@ -184,6 +184,25 @@ TEST_F(ItemBlocks, ARespawningBlockGivesItsContentThenTheNinjaSuitEveryTime) {
     EXPECT_EQ(fresh.respawn, 1);
     EXPECT_EQ(fresh.x, 100);
     EXPECT_EQ(fresh.y, 112);
+    EXPECT_EQ(sprite_name(w, fresh.sprite), "block_respawn"); // its own look, every time
+}
+
+// A room may give a block another look, the crate's; it keeps it until it is used, and
+// through every return of a stone that comes back.
+TEST_F(ItemBlocks, ABlockInTheCratesLookStaysACrateUntilUsed) {
+    for (int respawn : {0, 1}) {
+        SCOPED_TRACE(respawn);
+        World w = play(R"({ kind = "block", at = [100, 112], sprite = "brick", respawn = )" +
+                       std::to_string(respawn) + R"( },
+                       { kind = "pelko", at = [104, 160] },)");
+        auto* block = &only<ItemBlock>(w);
+        EXPECT_EQ(sprite_name(w, block->sprite), "brick");
+        frames(w, 3);
+        strike(w, *block);
+        for (int f = 0; f < 10; ++f) frame(w);
+        block = &only<ItemBlock>(w);
+        EXPECT_EQ(sprite_name(w, block->sprite), respawn ? "brick" : "qblock_empty");
+    }
 }
 
 TEST_F(ItemBlocks, MultiCoinBlocksGiveCoinsUntilAStrikeAfterTheirWindow) {
@@ -198,6 +217,7 @@ TEST_F(ItemBlocks, MultiCoinBlocksGiveCoinsUntilAStrikeAfterTheirWindow) {
         World w = play(std::string(R"({ kind = ")") + c.kind + R"(", at = [100, 112] },
                        { kind = "pelko", at = [104, 160] },)");
         auto& block = only<MultiCoinBlock>(w);
+        EXPECT_EQ(sprite_name(w, block.sprite), c.kind); // each its own look
         frames(w, 3);
         strike(w, block);
         EXPECT_EQ(globals(w).coins, 1);
@@ -263,7 +283,16 @@ TEST_F(ItemBlocks, AHiddenBlockIsFoundOnlyByAHeroRisingIntoIt) {
                        {"powerup=1"});
         frames(w, 2);
         if (c.jump) jump_until(w, [&] { return w.count(w.kind_of<ItemBlock>()) > 0; });
-        for (int f = 0; f < 60; ++f) frame(w);
+        // Found by touch after the hero's move, it bumps like a block struck from below
+        // (seen from the frame after it was found, when the jump key is let go).
+        std::vector<double> rise;
+        for (int f = 0; f < 60; ++f) {
+            if (f < 8 && c.found) rise.push_back((112 - only<ItemBlock>(w).y).value());
+            frame(w);
+        }
+        if (c.found) {
+            EXPECT_EQ(rise, (std::vector<double>{4, 6, 8, 6, 4, 2, 0, 0}));
+        }
         EXPECT_EQ(w.count(w.kind_of<HiddenBlock>()), c.found ? 0 : 1);
         EXPECT_EQ(w.count(w.kind_of<ItemBlock>()), c.found ? 1 : 0);
         if (!c.found) continue;

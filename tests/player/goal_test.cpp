@@ -145,6 +145,22 @@ TEST_F(Goal, NobodyJumpsOverThePole) {
     }
 }
 
+// Tulo's slide is held back at the pole with him, and the finish stops a scrolling
+// camera, whose room would otherwise run on without him.
+TEST(GoalAndKindsToCome, ThePoleHoldsBackTheSlideAndTheFinishEndsTheScrolling) {
+    GameRooms rooms(content_with_stand_ins({"slider", "autoscroll"}));
+    World w = rooms.start(rooms.room("goal_slide_and_scroll", goal_room(R"(
+          { kind = "autoscroll", at = [0, 0] },
+          { kind = "pelko", at = [405, -28] },
+          { kind = "slider", at = [409, -28] },)")));
+    KindId slider = w.kind(KindName{"slider"}), autoscroll = w.kind(KindName{"autoscroll"});
+    w.frame();
+    EXPECT_LE(only<Pelko>(w).x, pole_x);
+    EXPECT_EQ(w.all(slider).front()->x, pole_x);
+    static_cast<FlagPole&>(*w.all(w.kind(KindName{"flagpole"})).front()).grabbed(only<Pelko>(w));
+    EXPECT_EQ(w.count(autoscroll), 0);
+}
+
 TEST_F(Goal, ARoomWithAHiddenSummitEndsAsTheSecretExitAtEitherPole) {
     struct Case {
         const char* name;
@@ -235,6 +251,7 @@ TEST_F(Goal, AFinishFromThePoleToTheMap) {
     for (; f < 1000 && left < 0; ++f) {
         w.frame(f == 0 ? right : std::vector<KeyEvent>{});
         listen(w);
+        if (w.room() == w.content().room("worldmap")) left = f;
         GoalPelko* g = walker(w);
         if (!g) continue;
         if (grab < 0) {
@@ -264,7 +281,6 @@ TEST_F(Goal, AFinishFromThePoleToTheMap) {
         if (cheer < 0 && sprite_name(w, *g) == "tulo_happy") cheer = f;
         if (written < 0 && ini_value(w, progress_file, "Levels", "1-4") != "false|false|false")
             written = f;
-        if (w.missing_room()) left = f;
     }
     EXPECT_TRUE(all(w, {"mukko"}).empty()); // gone up in smoke
     EXPECT_EQ(hop - grab, GoalPelko::hang_frames);
@@ -275,7 +291,6 @@ TEST_F(Goal, AFinishFromThePoleToTheMap) {
     EXPECT_EQ(times_heard("count"), 3); // the cheer's second count added nothing
     EXPECT_EQ(written, hop + song + 15);
     EXPECT_EQ(left - written, 30);
-    EXPECT_EQ(w.missing_room(), w.content().room("worldmap"));
     EXPECT_EQ(ini_value(w, progress_file, "Levels", "1-4"), "true|false|true");
     EXPECT_EQ(ini_value(w, progress_file, "Levels", "1-1"), "false|false|false");
     EXPECT_EQ(ini_value(w, progress_file, "Level1", "1"), "(none)");
@@ -352,6 +367,13 @@ TEST_F(Goal, TheRecordOfTheLevelsBigCoins) {
          "true",
          true},
         {"no file at all", nullptr, {0, 0, 0}, false, "(no file)", "(no file)", false},
+        {"the same tokens again: the file is left as it is",
+         "[Levels]\n1-4=true|false|true\n",
+         {1, 0, 1},
+         false,
+         "true|false|true",
+         "(none)",
+         false},
         {"the first level's goal room turns the hints off",
          "[Levels]\n[Level1]\n1=true\n",
          {0, 0, 0},
@@ -376,6 +398,10 @@ TEST_F(Goal, TheRecordOfTheLevelsBigCoins) {
         EXPECT_EQ(ini_value(w, progress_file, "Level1", "1"), c.tutorial);
         EXPECT_EQ(posted(w, "achievement big_coins_1_4 100"), c.achievement);
         EXPECT_EQ(g.frames_left(GoalPelko::leavelevel), GoalPelko::leave_delay);
+        // Written only when a token changed, so the disk is not touched for nothing.
+        const std::string* after = w.read_file(progress_file);
+        bool changed = c.file ? after && *after != c.file : after != nullptr;
+        EXPECT_EQ(w.changed_files().count(progress_file) > 0, changed);
     }
 }
 

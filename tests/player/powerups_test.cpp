@@ -1,10 +1,12 @@
 #include "core/effects/effects.h"
 #include "core/entity/items.h"
 #include "core/game_fixture.h"
+#include "player/goal.h"
 #include "player/pelko.h"
 #include "player/powerups.h"
 
 #include <algorithm>
+#include <set>
 
 namespace tulo::testing {
 namespace {
@@ -118,6 +120,33 @@ TEST_F(Powerups, APoisonPotionHurtsAndGoesEvenInTheMercy) {
     }
 }
 
+// Turned to stone, Tulo is not hurt by the bad potion, and it is still there for him when
+// the statue is gone.
+TEST(PowerupsAndKindsToCome, ThePoisonWaitsWhileTuloIsAStatue) {
+    GameRooms rooms(content_with_stand_ins({"statue"}));
+    World w = rooms.start(
+        rooms.room("poison_and_statue", floor_room(R"({ kind = "poison", at = [200, 176] },
+          { kind = "statue", at = [208, 160] },)")),
+        {"powerup=2"});
+    KindId poison = w.kind(KindName{"poison"}), statue = w.kind(KindName{"statue"});
+    only<Pelko>(w).blink(); // the statue's own mercy
+    frames(w, 3);
+    EXPECT_EQ(w.count(poison), 1);
+    w.remove(*w.all(statue).front());
+    frames(w, 1);
+    EXPECT_EQ(w.count(poison), 0);
+    EXPECT_EQ(globals(w).powerup, 2);
+}
+
+TEST(PowerupsAndKindsToCome, EveryKindThePowerUpsAndTheGoalMeetByNameExistsOrIsStillToCome) {
+    const std::set<std::string_view> to_come = {"statue", "slider", "autoscroll"};
+    auto registry = make_registry();
+    std::vector<std::string_view> names = powerup_partners();
+    for (std::string_view name : goal_partners()) names.push_back(name);
+    for (std::string_view name : names)
+        EXPECT_TRUE(registry->find(name) || to_come.count(name)) << name;
+}
+
 TEST_F(Powerups, AOneUpGivesALife) {
     World w = play(floor_room(R"({ kind = "1up", at = [200, 176] },)"));
     int lives = globals(w).lives;
@@ -216,8 +245,9 @@ TEST_F(Powerups, AnItemsSpriteMakesTheItemButTheLeafMakesNothing) {
 // is a mistake in the table.
 TEST_F(Powerups, EveryKindTheItemTableMakesExistsOrIsStillToCome) {
     const std::vector<std::string_view> to_come = {
-        "hatch",  "getshoe", "3upmoon",      "star",    "key",
-        "spring", "pswitch", "spring_super", "eswitch", "propellerblock",
+        "hatch",
+        "pswitch",
+        "eswitch",
     };
     auto registry = make_registry();
     for (std::string_view kind : item_kinds()) {
@@ -320,6 +350,14 @@ TEST_F(Powerups, AChestPrizeGoesIntoTheInventoryOrGivesALifeAtTheHero) {
     EXPECT_EQ(globals(w).inventory[0], 0);
     EXPECT_EQ(globals(w).lives, lives + 1); // made at his feet, so taken at once
     EXPECT_EQ(globals(w).clear, 1);
+    // A prize of no item (a battle's prize left at 0) gives nothing and fills no slot.
+    World empty = play(floor_room(""));
+    empty.make<GetPowerup>(300, 100);
+    for (int f = 0; f < GetPowerup::rise_frames; ++f) frame(empty);
+    EXPECT_EQ(globals(empty).inventory[0], 0);
+    EXPECT_EQ(globals(empty).inventory[1], 0);
+    EXPECT_TRUE(all(empty, "inventoryprev").empty());
+    EXPECT_EQ(globals(empty).clear, 1);
 }
 
 } // namespace

@@ -54,6 +54,11 @@ TEST_F(RoomFile, MistakesNameTheFileAndLine) {
          "no kind is named \"blocc\""},
         {"size = [384, 216]\nplace = [ { kind = \"logger\", at = [0, 0], sprite = \"nope\" } ]\n",
          2, "no sprite is named \"nope\""},
+        {"size = [384, 216]\nplace = [\n  { kind = \"logger\", at = [0, 0], id = 7 },\n  { kind = "
+         "\"logger\", at = [32, 0], id = 7 },\n]\n",
+         4, "the id 7 is placed twice"},
+        {"size = [384, 216]\nplace = [ { kind = \"logger\", at = [0, 0], id = 100000 } ]\n", 2,
+         "id must be a whole number from 0 to 99999"},
         {"size = [384, 216\n", 1, ""},
     };
     for (const Case& c : cases) {
@@ -112,6 +117,35 @@ grid = """
     ASSERT_EQ(run.settings.size(), 1u);
     EXPECT_EQ(number_of(run.settings[0].value), 3);
     EXPECT_EQ(content->registry->info(r.placements[4].kind).name, "heavyblock");
+}
+
+// Rooms the content addresses by index are pinned in the order; a room put in before
+// one of them shows at load, with the line of the pin.
+TEST_F(RoomFile, APinnedRoomMustStandAtItsIndex) {
+    struct Case {
+        const char* order;
+        const char* error; // empty: it loads
+    };
+    const Case cases[] = {
+        {"rooms = [\"start\", { room = \"first\", at = 1 }, \"next\"]\n", ""},
+        {"rooms = [\n  \"start\", \"extra\",\n  { room = \"first\", at = 1 },\n]\n",
+         ":3: \"first\" must stand at 1, not at 2"},
+        {"rooms = [ { room = \"first\" } ]\n",
+         ":1: a pinned room is { room = \"name\", at = index }"},
+    };
+    fs::create_directories(dir / "rooms");
+    fs::create_directories(dir / "sprites");
+    fs::copy_file(fs::path(TULO_CONTENT_DIR) / "palette.toml", dir / "palette.toml");
+    for (const Case& c : cases) {
+        std::string order = write("rooms/order.toml", c.order);
+        try {
+            auto loaded = Content::load(dir.string(), test_registry());
+            EXPECT_STREQ(c.error, "") << c.order;
+            EXPECT_EQ(loaded->room("first").index, 1);
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.what(), order + c.error) << c.order;
+        }
+    }
 }
 
 TEST(Recordings, ParseKeysTouchesCommentsAndMistakes) {

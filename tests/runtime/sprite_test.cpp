@@ -179,7 +179,7 @@ TEST(SpriteLoad, WalksRepeatOneBodyAndVariantsMakeCostumes) {
 [grids]
 head = 'TT'
 hat = ''
-fire_hat = 'oo'
+fire_hat = 'oT'
 
 [legs]
 origin = [0, 0]
@@ -208,9 +208,56 @@ replace = { hat = "fire_hat" }
     EXPECT_EQ(letters(walk, 0), "..\nTT\nb.\n");
     EXPECT_EQ(letters(walk, 1), "TT\n..\n.b\n");
     const Sprite& fire = named(sprites, "fire_walk");
-    EXPECT_EQ(letters(fire, 0), ".....oo\nYY.....\nb......\n");
+    // The swap recolours the borrowed head; the costume's own hat keeps its teal.
+    EXPECT_EQ(letters(fire, 0), ".....oT\nYY.....\nb......\n");
     EXPECT_EQ(fire.xorigin, 1);
     EXPECT_EQ(fire.yorigin, 2);
+}
+
+// A costume may draw some poses by hand: its variant leaves those out, and a name it
+// leaves out that the pattern never matched is a mistake, not a silent no-op.
+TEST(SpriteLoad, AVariantLeavesOutWhatItsExceptNames) {
+    SpriteFolder folder;
+    folder.write("hero.toml", R"(
+[hero_walk]
+origin = [0, 0]
+frames = ['T']
+
+[hero_jump]
+origin = [0, 0]
+frames = ['TT']
+
+[[variants]]
+from = "hero_*"
+to = "frog_*"
+swap = { teal = "green" }
+except = ["jump"]
+
+[frog_jump]
+origin = [0, 0]
+frames = ['GGG']
+)");
+    auto sprites = load_sprites(folder.path(), palette());
+    ASSERT_EQ(sprites.size(), 4u);
+    EXPECT_EQ(letters(named(sprites, "frog_walk"), 0), "G\n");
+    EXPECT_EQ(letters(named(sprites, "frog_jump"), 0), "GGG\n");
+
+    std::string file = folder.write("hero.toml", R"(
+[hero_walk]
+origin = [0, 0]
+frames = ['T']
+
+[[variants]]
+from = "hero_*"
+to = "frog_*"
+except = ["jupm"]
+)");
+    try {
+        load_sprites(folder.path(), palette());
+        ADD_FAILURE() << "no error for a misspelt except";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.what(), file + ":6: except names 'jupm', which 'hero_*' does not match");
+    }
 }
 
 TEST(SpriteLoad, ShapesAreLitFromTheUpperLeft) {

@@ -7,6 +7,7 @@
 #include "runtime/scale.h"
 #include "runtime/trace.h"
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -109,13 +110,18 @@ int play(const PlayOptions& o) {
     }
     RecordingPlayer player(keys);
     std::string line;
+    // A point is let go where it last was, so that a tap lands on what it touched.
+    std::array<std::pair<int, int>, touch_points> last_at{};
     for (int f = 0; f < frames && !w.ended(); ++f) {
         std::vector<RecordedTouch> touches;
         std::vector<KeyEvent> events = player.next(touches);
         for (int p = 0; p < touch_points; ++p) {
             bool down = std::size_t(p) < touches.size();
-            int x = down ? touches[std::size_t(p)].x * overlay_scale : 0;
-            int y = down ? touches[std::size_t(p)].y * overlay_scale : 0;
+            auto& [x, y] = last_at[std::size_t(p)];
+            if (down) {
+                x = touches[std::size_t(p)].x * overlay_scale;
+                y = touches[std::size_t(p)].y * overlay_scale;
+            }
             w.set_touch(p, down, x, y);
         }
         w.frame(events);

@@ -73,6 +73,25 @@ int main(int argc, char** argv) {
     scale->add_option("in", in)->required();
     scale->add_option("out", out)->required();
 
+    dev::SoakOptions so;
+    auto* soak =
+        app.add_subcommand("soak", "plays rooms with seeded random keys, checking each frame");
+    soak->add_option("rooms", so.rooms, "rooms by name (every room that is made if none)");
+    soak->add_option("--seeds", so.seeds, "seeds a room, counting from --seed");
+    soak->add_option("--seed", so.first_seed, "the first seed");
+    soak->add_option("--frames", so.frames, "frames a run");
+    soak->add_option("--threads", so.threads, "runs side by side");
+    soak->add_option("--out", so.out_dir, "where a failing run's keys are written");
+
+    dev::RouteOptions ro;
+    auto* route = app.add_subcommand("route", "searches for the keys of a plan's legs");
+    route->add_option("plan", ro.plan, "the plan: header lines and legs")->required();
+    route->add_option("out", ro.out, "the playthrough to write")->required();
+    route->add_option("--beam", ro.beam, "nodes kept each round");
+    route->add_option("--step", ro.step_frames, "frames a move is held");
+    route->add_option("--max-steps", ro.max_steps, "rounds a leg may take");
+    route->add_option("--threads", ro.threads, "searches side by side");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -81,6 +100,10 @@ int main(int argc, char** argv) {
     try {
         po.content = content;
         if (*play) return dev::play(po);
+        so.content = content;
+        if (*soak) return dev::soak(so);
+        ro.content = content;
+        if (*route) return dev::route(ro);
         if (*list) return dev::list(content, what, long_form);
         if (*check) return dev::check(content, paths);
         if (*diff) return dev::diff(a, b);

@@ -23,7 +23,32 @@ struct PlayOptions {
     bool last = false;
 };
 
+struct SoakOptions {
+    std::string content;
+    std::vector<std::string> rooms; // none: every room that is made
+    int seeds = 3;
+    std::uint64_t first_seed = 1;
+    int frames = 3600;
+    int threads = 1;
+    std::string out_dir = ".";
+};
+
+struct RouteOptions {
+    std::string content;
+    std::string plan;     // the legs to search
+    std::string out;      // the playthrough written
+    int beam = 48;        // nodes kept each round
+    int step_frames = 6;  // frames a move is held
+    int max_steps = 3000; // rounds a leg may take
+    int threads = 1;
+};
+
 int play(const PlayOptions& o);
+// Searches for the keys of a plan's legs and writes the playthrough; 1 if none is found
+// or what it shows at the end differs from the plan's expectations.
+int route(const RouteOptions& o);
+// Plays rooms with seeded random keys, checking every frame; 1 when any run failed.
+int soak(const SoakOptions& o);
 int list(const std::string& content, const std::string& what, bool long_form);
 int check(const std::string& content, const std::vector<std::string>& paths);
 int diff(const std::string& a, const std::string& b);

@@ -3,6 +3,7 @@
 #include "core/entity/scripts.h"
 #include "core/entity/terrain.h"
 #include "core/level/score.h"
+#include "core/state/globals.h"
 #include "runtime/canvas.h"
 #include "runtime/world.h"
 
@@ -21,7 +22,10 @@ constexpr const char* spin_sound = "spinstomp";
 constexpr const char* explosion_sprite = "explosion";
 constexpr const char* explode_sound = "explode";
 constexpr const char* bump_sound = "bump";
-constexpr const char* blastproof_group = "blastproof";
+// The enemies a blast leaves standing, by their exact kind: their children are not spared.
+constexpr const char* blastproof[] = {"kaboom_red",    "kaboom_green", "ninja_black",
+                                      "ninja_green",   "ninja_white",  "robotic_bones",
+                                      "boxing_chicken"};
 constexpr const char* shard_sprite = "shard";
 constexpr Real bubble_alpha = 0.8;
 constexpr int star_centre = 8;
@@ -56,16 +60,20 @@ void Explosion::strike(BlockFace& block) {
     if (block.ready != 0) return;
     World& w = world();
     w.play(w.content().sound(bump_sound));
-    block.blockbump();
+    block.blockbump(BlockFace::Struck::after_motion);
 }
 
 void Explosion::blast(EnemyParent& enemy) {
     if (enemy.hardness >= int(Hardness::invulnerable)) return;
-    const auto& groups = world().registry().info(enemy.kind).groups;
-    for (const std::string& g : groups)
-        if (g == blastproof_group) return;
+    const std::string& kind = world().registry().info(enemy.kind).name;
+    for (const char* spared : blastproof)
+        if (kind == spared) return;
     musicalscale(*this, hitpoint, enemy, true);
     enemy.killed();
+}
+
+std::vector<std::string_view> blastproof_kinds() {
+    return {std::begin(blastproof), std::end(blastproof)};
 }
 
 void Smoke::create() {
@@ -101,6 +109,13 @@ void SpinSmoke::create() {
     sprite = w.content().sprite(smoke_sprite);
     framespeed = Smoke::puff_speed;
     arm(starstop_timer, star_frames);
+    // The ember slipper's crush throws fire both ways. The fire is the hero's shot, made
+    // by name from the shots' family.
+    const Globals& g = globals(w);
+    if (g.dravo != int(Mount::inshoe) || g.ycolor != ember_shoe) return;
+    KindId fire = w.registry().find(fire_shot_kind);
+    if (!fire) return;
+    for (int side : {1, -1}) w.make(fire, x + fire_x, y).hspeed = fire_speed * side;
 }
 
 void SpinSmoke::step() {

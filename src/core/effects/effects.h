@@ -7,10 +7,13 @@
 #include "core/entity/physics.h"
 #include "runtime/instance.h"
 
+#include <string_view>
+#include <vector>
+
 namespace tulo {
 
 // The blast of a bomb: strikes blocks, kills enemies by its own score chain and hurts
-// the hero for as long as they touch it. Enemy kinds in the group `blastproof` stand it.
+// the hero for as long as they touch it. A few enemy kinds stand it (`blastproof_kinds`).
 class Explosion : public Instance {
 public:
     enum Timers { gone = 0 };
@@ -50,11 +53,16 @@ public:
     void create() override;
 };
 
-// A shoe stomp's kill: a puff with four little stars flying out of it.
+// A shoe stomp's kill: a puff with four little stars flying out of it. Crushed from
+// the ember slipper, it throws two fireballs sideways as well.
 class SpinSmoke : public Instance {
 public:
     enum Timers { starstop_timer = 0 };
     static constexpr int star_frames = 16;
+    static constexpr const char* fire_shot_kind = "fireball";
+    static constexpr int ember_shoe = 1; // the shoe's `ycolor`
+    static constexpr int fire_x = 8;
+    static constexpr Real fire_speed = 3;
     Real starx, stary;
     int starstop = 0;
     static void describe(Describe<SpinSmoke> d);
@@ -140,6 +148,10 @@ public:
 // right from (x + 8, y), two up to the left from (x, y). An invalid look keeps the
 // shards' own splinters.
 void throw_shards(World& world, Real x, Real y, SpriteId look = {});
+
+// The enemy kinds, by exact name, that a blast leaves alone; their families may not be
+// in yet.
+std::vector<std::string_view> blastproof_kinds();
 
 void register_effects(Registry& registry);
 

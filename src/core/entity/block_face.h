@@ -19,12 +19,19 @@ public:
         Instance::describe(d);
         d.field("ready", &BlockFace::ready).field("mysolid", &BlockFace::mysolid);
     }
+    // When in the frame the block is struck: by the strike test of a step, before the
+    // built-in motion, or by something touching it, after the motion.
+    enum class Struck { before_motion, after_motion };
+
     // The same for every way of striking: up for four frames, `hit` at once, then down.
-    void blockbump() {
+    // Struck after this frame's motion, the block makes up the frame's rise at once, or it
+    // would rise 6 px and sink 8, a frame below its rest.
+    void blockbump(Struck when = Struck::before_motion) {
         ready = 1;
         vspeed = -bump_speed;
         arm(bumptop, bump_frames);
         hit();
+        if (when == Struck::after_motion) y += vspeed;
     }
     // Runs at the strike.
     virtual void hit() {}

@@ -45,6 +45,10 @@ void empty_the_hands(World& w) {
     }
 }
 
+// Nobody has it any more: it drops. A hero still to come, such as the one climbing in on
+// a vine, must not come with hands full of a thing that has fallen.
+void let_go(World& w) { globals(w).shallihold = int(Holding::none); }
+
 // Word for the next room of what was in his hands.
 void remember(const Instance& item) {
     Globals& g = globals(item.world());
@@ -92,9 +96,10 @@ void CarryParent::end_step() {
     if (held != int(Carried::overhead)) return;
     World& w = world();
     Bearer b = bearer(w);
-    if (b.none()) { // dropped
+    if (b.none()) {
         held = int(Carried::thrown);
         gravity = thrown_gravity;
+        let_go(w);
         return;
     }
     if (b.hero) {
@@ -235,8 +240,9 @@ void HoldParent::end_step() {
     if (disable_hold != 0 || held != int(Held::inhands)) return;
     World& w = world();
     Bearer b = bearer(w);
-    if (b.none()) { // dropped
+    if (b.none()) {
         held = int(Held::loose);
+        let_go(w);
         return;
     }
     if (b.hero) {
@@ -353,8 +359,11 @@ void VegetableSmall::create() {
 
 Instance* bring_back_carried(World& w, Real at_x, Real at_y) {
     Globals& g = globals(w);
+    // Only a kind that can be made: a word that names none, or a parent, brings nothing.
     if (g.carrieditem < 0 || std::size_t(g.carrieditem) >= w.registry().size()) return nullptr;
-    Instance& item = w.make(KindId{g.carrieditem}, at_x, at_y);
+    KindId kind{g.carrieditem};
+    if (w.registry().info(kind).abstract_kind) return nullptr;
+    Instance& item = w.make(kind, at_x, at_y);
     if (item.is<CarryParent>()) {
         g.shallihold = int(Holding::overhead); // it stays `held` 0, carried
     } else {

@@ -13,10 +13,18 @@ namespace {
 
 constexpr const char* kick_sound = "kick";
 constexpr const char* stomp_sound = "stomp";
+// The hero's belly slide runs as a kind of its own; while one exists his body leaves
+// enemies alone, and the slide knocks them over by its own rule.
+constexpr const char* slide_kind = "slider";
 
 bool is_plain_stomp(int stomp) {
     return stomp == int(StompClass::stompable) || stomp == int(StompClass::quietstomp) ||
            stomp == int(StompClass::ownstomp);
+}
+
+bool sliding(const World& w) {
+    KindId slide = kind_named(w, slide_kind);
+    return slide && w.count(slide) > 0;
 }
 
 } // namespace
@@ -114,9 +122,10 @@ void EnemyParent::draw_facing(Canvas& canvas) const {
 }
 
 void EnemyParent::meet_hero(PelkoFace& h) {
-    if (stomp == int(StompClass::nocontact) || h.invincible == int(Vulnerability::starpower))
-        return;
     World& w = world();
+    if (stomp == int(StompClass::nocontact) || h.invincible == int(Vulnerability::starpower) ||
+        sliding(w))
+        return;
     Globals& g = globals(w);
     bool from_above = h.box().bottom < box().top - vspeed + stomp_reach;
     if (!from_above) {

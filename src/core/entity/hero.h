@@ -10,6 +10,8 @@ namespace tulo {
 enum class HeroState { standing = 0, moving = 1, airborne = 2, climbing = 3, onwall = 4 };
 enum class Hands { emptyhanded = 0, overhead = 1, infront = 2, riding = 3 };
 enum class Vulnerability { starpower = -1, vulnerable = 0, mercy = 1 };
+// `jumpnow`: the jump key since the last jump. Springs read it.
+enum class JumpKey { jumpready = 0, jumpheld = 1, jumpreleased = 2 };
 
 class PelkoFace : public Instance {
 public:
@@ -25,7 +27,7 @@ public:
     int disablecontrols = 0;
     int hitpoint = 0; // the stomp chain
     int direct = 1;   // facing: 1 right, -1 left
-    int jumpnow = 0;  // 0 ready, 1 held since the jump, 2 released: springs read it
+    int jumpnow = 0;  // a JumpKey
     int netsmack = 0; // 1 for 2 frames after a strike on a fence net
 
     static void describe(Describe<PelkoFace> d);

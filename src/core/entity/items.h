@@ -11,6 +11,9 @@
 
 namespace tulo {
 
+// An item code, as blocks, prizes and the item box hold it.
+using ItemCode = int;
+
 namespace item {
 constexpr int coin = -1;
 constexpr int nothing = 0;
@@ -31,11 +34,11 @@ constexpr int beanstalk = -28;
 } // namespace item
 
 // A code some item has, or the coin or nothing (an empty slot of a prize or the item box).
-bool is_item_code(int code);
+bool is_item_code(ItemCode code);
 // The item's sprite for a code; none for a code no item has (the coin and nothing too).
-SpriteId constant_get_sprite(const World& world, int code);
+SpriteId constant_get_sprite(const World& world, ItemCode code);
 // The code of an item sprite; -1 for a sprite that is no item's.
-int sprite_get_constant(const World& world, SpriteId sprite);
+ItemCode sprite_get_constant(const World& world, SpriteId sprite);
 // Makes the item a sprite stands for at (x, y) and returns it. The leaf and the vine,
 // which their makers bring out themselves, and a sprite that is no item's make nothing.
 Instance* sprite_make_object(World& world, Real x, Real y, SpriteId sprite);

@@ -54,6 +54,11 @@ bool circle_start(Instance& mover, int& type, Real speed, StarterPick pick) {
     return true;
 }
 
+bool circle_start_late(Instance& mover, int& type, Real speed, StarterPick pick) {
+    if (mover.speed() != 0 || type != int(Route::drift)) return false;
+    return circle_start(mover, type, speed, pick);
+}
+
 void circlepath(Instance& mover, int type) {
     if (type == int(Route::clockwise))
         mover.set_direction(mover.direction() - circle_turn);

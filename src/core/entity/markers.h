@@ -135,6 +135,10 @@ enum class StarterPick { first, last };
 // runs, so a mover placed in a room looks again when the room starts.
 bool circle_start(Instance& mover, int& type, Real speed = circle_speed,
                   StarterPick pick = StarterPick::first);
+// The second look, at room start, for a mover that found no starter when it was made:
+// a `type` the room gave it stands.
+bool circle_start_late(Instance& mover, int& type, Real speed = circle_speed,
+                       StarterPick pick = StarterPick::first);
 // One frame of circling (a `type` of 1 or 2; any other does nothing).
 void circlepath(Instance& mover, int type);
 // One frame's nudge by one overlapped marker.

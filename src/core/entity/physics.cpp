@@ -1,6 +1,8 @@
 #include "physics.h"
 
 #include "hero.h"
+#include "shot.h"
+#include "switchable.h"
 #include "terrain.h"
 
 namespace tulo {
@@ -147,6 +149,10 @@ void register_physics(Registry& r) {
     r.add<PelkoFace, Instance>("pelkoface", Registry::parent_only);
     r.add<BlockFace, Instance>("blockface", Registry::parent_only);
     r.add<PhysicsParent, Instance>("physicsparent", Registry::parent_only);
+    r.add<ShotFace, PhysicsParent>("shotface", Registry::parent_only);
+    r.add<IceFace, Instance>("iceface", Registry::parent_only);
+    r.add<SwitchableFace, Instance>("switchableface", Registry::parent_only);
+    r.add<FrozenFace, Instance>("frozenface", Registry::parent_only);
 }
 
 } // namespace tulo

@@ -30,6 +30,13 @@ int toward_hero(World& w, Real x) {
     return !h || h->x < x ? -1 : 1;
 }
 
+KindId kind_named(const World& w, std::string_view name) { return w.registry().find(name); }
+
+std::vector<Instance*> all_named(World& w, std::string_view name) {
+    KindId k = kind_named(w, name);
+    return k ? w.all(k) : std::vector<Instance*>{};
+}
+
 bool outside_view(const Instance& inst) {
     const View& v = inst.world().view();
     Rect b = inst.box();

@@ -16,6 +16,11 @@ PelkoFace* the_hero(World& world);
 // -1 when there is no hero or he is left of `x`, else 1: the way to set off toward him.
 int toward_hero(World& world, Real x);
 
+// A kind of a family not written yet, found by its name when it is wanted: an invalid id
+// until that family is in. `all_named` gives its instances, none while there is no kind.
+KindId kind_named(const World& world, std::string_view name);
+std::vector<Instance*> all_named(World& world, std::string_view name);
+
 // Whether the instance lies wholly more than 16 px outside the view on some side.
 bool outside_view(const Instance& inst);
 

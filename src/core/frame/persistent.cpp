@@ -1,5 +1,6 @@
 #include "persistent.h"
 
+#include "core/entity/map_walker.h"
 #include "core/state/globals.h"
 #include "core/state/settings.h"
 #include "runtime/canvas.h"
@@ -14,6 +15,9 @@ namespace {
 
 constexpr const char* title_room = "title";
 constexpr KindName card_kind{"pelkostart"};
+constexpr KindName save_menu_kind{"savemenu"};
+constexpr KindName pause_menu_kind{"pausemenu"};
+constexpr KindName level_manager_kind{"levelmanager"};
 constexpr const char* start_sound = "coin";
 
 struct PadKey {
@@ -66,6 +70,7 @@ void Persistent::describe(Describe<Persistent> d) {
         .field("filter", &Persistent::filter)
         .field("vsync", &Persistent::vsync)
         .field("gamepad", &Persistent::gamepad)
+        .field("padseen", &Persistent::padseen)
         .field("lad", &Persistent::lad)
         .field("fading", &Persistent::fading);
     d.timer<&Persistent::on_fadeturn>(fadeturn, "fadeturn");
@@ -100,6 +105,7 @@ void Persistent::create() {
     w.keys().map(key::x, key::jump);
     w.keys().map(key::z, key::action);
     gamepad = w.keys().pad_connected() ? 1 : 0;
+    padseen = gamepad;
     w.set_auto_draw_view(false); // this kind draws the game picture itself
     apply_trial_sets(g);
 }
@@ -198,8 +204,18 @@ void Persistent::on_startdisplay() {
 }
 
 void Persistent::step() {
+    take_up_new_pad();
     map_gamepad();
     alt_shortcuts();
+    menu_key();
+}
+
+// A pad plugged in during the run drives the game at once, as one there at the start
+// does; Alt+G still turns it off until the next one is plugged in.
+void Persistent::take_up_new_pad() {
+    int connected = world().keys().pad_connected() ? 1 : 0;
+    if (connected && !padseen) gamepad = 1;
+    padseen = connected;
 }
 
 void Persistent::map_gamepad() {
@@ -211,6 +227,20 @@ void Persistent::map_gamepad() {
         else if (k.pad_released(row.button))
             k.release(row.key);
     }
+}
+
+// On the world map the menu key opens the save menu, but only while the walker stands
+// ready: in the middle of a step, an event or a walk-back the menu would free him from
+// what he owes (a won level not yet marked, a walk-back not yet home). In a level it
+// opens the pause menu, while the level runs (not under a fade, the start card or a
+// message).
+void Persistent::menu_key() {
+    World& w = world();
+    if (!w.keys().pressed(key::menu)) return;
+    KindId menu = w.kind(save_menu_kind);
+    if (w.count(menu) == 0 && save_menu_may_open(w)) w.make(menu, 0, 0);
+    KindId pause = w.kind(pause_menu_kind);
+    if (w.count(w.kind(level_manager_kind)) > 0 && w.count(pause) == 0) w.make(pause, 0, 0);
 }
 
 // While Alt is held, the first listed key pressed this frame acts; its press is
@@ -322,6 +352,9 @@ void register_frame(Registry& r) {
     r.refer_sound(start_sound);
     r.refer_room(title_room);
     r.refer(card_kind);
+    r.refer(save_menu_kind);
+    r.refer(pause_menu_kind);
+    r.refer(level_manager_kind);
     for (const char* font : {"messagefont", "menufont", "wdigits", "gdigits"}) r.refer_sprite(font);
 }
 

@@ -2,7 +2,8 @@
 // The frame controller: one instance for the whole run, first in every room. It starts
 // the game, keeps the display settings, draws the game picture through its filter,
 // fades to black and back at every room change (and on request inside a room), turns
-// the gamepad into keys and answers the Alt shortcuts.
+// the gamepad into keys, opens the save menu (on the map) or the pause menu (in a level)
+// on the menu key and answers the Alt shortcuts.
 
 #include "runtime/instance.h"
 
@@ -39,6 +40,7 @@ public:
     int filter = 0; // 0 none, 1 hq2x, 2 hq4x
     int vsync = 0;
     int gamepad = 0; // 1: gamepad 0's buttons are turned into keys
+    int padseen = 0; // 1 while gamepad 0 is connected, as of the last frame
     int lad = -1;    // the on-screen stick's angle, -1 when idle
     int fading = 0;  // 1 when this frame's picture shows the fade (done was below 1)
 
@@ -68,8 +70,10 @@ public:
     void on_startdisplay();
 
 private:
+    void take_up_new_pad();
     void map_gamepad();
     void alt_shortcuts();
+    void menu_key();
     void take_snapshot();
     void drop_snapshot();
     int overlay_scale() const;

@@ -4,6 +4,7 @@
 #include "core/entity/hero.h"
 #include "core/entity/items.h"
 #include "core/entity/scripts.h"
+#include "core/frame/services.h"
 #include "core/level/card.h"
 #include "core/level/score.h"
 #include "core/state/globals.h"
@@ -11,20 +12,40 @@
 #include "runtime/canvas.h"
 #include "runtime/world.h"
 
+#include <iterator>
+
 namespace tulo {
 
 namespace {
 
 constexpr KindName pelko_kind{"pelko"};
 constexpr KindName goal_walk_kind{"goalpelko"};
+constexpr KindName pipe_kind{"warppelko"};
+constexpr KindName jump_in_kind{"jumpspawn"};
+constexpr KindName vine_in_kind{"vinespawn"};
+// What the camera looks at when there is no hero, the first that exists.
+constexpr KindName stand_ins[] = {goal_walk_kind, pipe_kind, jump_in_kind, vine_in_kind};
+// The hero and the forms he arrives in, by the PostChange that makes each: standing,
+// out of a pipe, jumping in from below, climbing in on a vine. A room's start removes
+// them all to make him afresh.
+constexpr KindName arrivals[] = {pelko_kind, pipe_kind, jump_in_kind, vine_in_kind};
 constexpr KindName reserve_kind{"reserveitem"};
 constexpr KindName pause_menu_kind{"pausemenu"};
+constexpr KindName shoe_kind{"zeppushoe"};
+// The companion he rides, which comes with its family: found by name until then.
+constexpr const char* companion_kind = "dravo";
 constexpr const char* fire_battle_room = "firebattle";
 constexpr const char* every_enemy_awake_room = "level10_part2";
 constexpr const char* tutorial_room = "level1";
 constexpr const char* hurry_sound = "hurryup";
+constexpr const char* star_music = "starmusic";
+// Star power, as the room start hands it on.
+constexpr KindName star_power_kind{"invincibility"};
+constexpr int star_end_timer = 0;
+constexpr int star_at_least = 30;
 constexpr const char* pmeter_sound = "pmeter";
 constexpr const char* shake_sound = "klonter";
+constexpr const char* switch_song = "switchsong";
 constexpr int fire_battle_music = 8;
 constexpr int hurry_priority = 1;
 // The groups the manager freezes outside the region that is awake.
@@ -56,6 +77,7 @@ void LevelManager::describe(Describe<LevelManager> d) {
     d.timer<&LevelManager::on_pmeterfill>(pmeterfill, "pmeterfill");
     d.timer<&LevelManager::on_pmeterhold>(pmeterhold, "pmeterhold");
     d.timer<&LevelManager::on_pmeterblink>(pmeterblink, "pmeterblink");
+    d.timer<&LevelManager::on_switchend>(switchend, "switchend");
     d.timer<&LevelManager::on_screenshake>(screenshake, "screenshake");
 }
 
@@ -85,6 +107,7 @@ void LevelManager::create() {
     levelmusic = room_is(w, fire_battle_room) ? fire_battle_music : 0;
     if (g.pswitch == 0 && g.star == 0) arm(musicstart, music_start_delay);
     w.view().target = id;
+    depth = hud_depth;
     musicdisabled = 0;
     anim = 0;
     arm(animtick, anim_frames);
@@ -97,7 +120,7 @@ void LevelManager::create() {
     g.onoffblock = int(OnOff::onoffsolid);
     if (room_is(w, tutorial_room))
         g.Level1Tutorial = read_progress(w, tutorial_section, tutorial_key, "0");
-    w.post("screen_view", w.room_def().name);
+    screen_view(w, w.room_def().name.c_str());
 }
 
 void LevelManager::room_start() {
@@ -108,13 +131,15 @@ void LevelManager::room_start() {
         g.levelmusic = levelmusic;
     }
     // The clock runs on across the rooms of a level. One that ran out just before the
-    // room changed is a time over that the change would otherwise have lost.
-    if (g.timeup != 0 && g.timer == 0 && leveltime > 0) {
+    // room changed is a time over still due, clock of its own here or not: the change
+    // would otherwise restart the clock or leave him playing on at 000.
+    if (g.timeup != 0 && g.timer == 0) {
         arm(timeover, 1);
     } else {
         if (leveltime > 0 && g.timer == 0) {
             g.timer = leveltime;
-            g.hurried = 0;
+            // A clock that starts at the hurry mark or below never ticks onto it.
+            g.hurried = leveltime <= hurry_at ? 1 : 0;
             g.timeup = 0;
         }
         if (g.timer > 0) arm(timertick, tick_frames);
@@ -125,20 +150,42 @@ void LevelManager::room_start() {
         g.pelkostart = 1;
         if (Instance* flag = w.find(Handle{g.checkpoint})) {
             clearspawns();
-            w.make(w.kind(pelko_kind), flag->x + 8, flag->y - 16);
+            w.make(w.kind(pelko_kind), flag->x + flag_right, flag->y + flag_up);
         }
         w.make<PelkoStart>(0, 0);
     }
     if (g.postchange != int(PostChange::defaultstart)) {
-        if (g.postchange == int(PostChange::placedstart)) {
+        if (g.postchange >= 0 && g.postchange < int(std::size(arrivals))) {
             clearspawns();
-            w.make(w.kind(pelko_kind), g.postx, g.posty);
+            w.make(w.kind(arrivals[g.postchange]), g.postx, g.posty);
         }
         g.postchange = int(PostChange::defaultstart);
     }
-    // A mount brings back what it carried in its mouth; on foot, the hero's hands do.
-    if (g.dravo == int(Mount::onfoot)) bring_back_carried(w, x - carried_left, y + carried_down);
+    // Still riding: the mount finds him at the end of the first frame, and the companion
+    // brings back what it carried in its mouth. On foot, the hero's hands do.
+    if (g.dravo == int(Mount::inshoe)) {
+        w.make(w.kind(shoe_kind), 0, 0);
+    } else if (g.dravo == int(Mount::ondravo)) {
+        if (KindId companion = kind_named(w, companion_kind)) w.make(companion, 0, 0);
+    } else {
+        bring_back_carried(w, x - carried_left, y + carried_down);
+    }
+    // A P-switch that was running when the last room ended runs on here, at least a little.
+    if (g.pswitch > 0) {
+        switchstart();
+        arm(switchend, std::max(g.pswitch, switch_carried_least));
+        g.pswitch = 0;
+    }
+    // Star power goes on from the last room; its music with it, unless a switch plays.
+    if (g.star > 0) {
+        Instance& power = w.make(w.kind(star_power_kind), x, y);
+        power.arm(star_end_timer, std::max(g.star, star_at_least));
+        if (switchon == 0) w.play(w.content().sound(star_music), true, music_priority);
+        g.star = 0;
+    }
 }
+
+std::vector<std::string_view> arrival_partners() { return {companion_kind}; }
 
 void LevelManager::room_end() {
     World& w = world();
@@ -149,7 +196,8 @@ void LevelManager::room_end() {
 
 void LevelManager::clearspawns() {
     World& w = world();
-    for (Instance* p : w.all(w.kind(pelko_kind))) w.remove(*p);
+    for (KindName k : arrivals)
+        for (Instance* p : w.all(w.kind(k))) w.remove(*p);
 }
 
 // --- every frame ----------------------------------------------------------------------
@@ -179,9 +227,10 @@ void LevelManager::end_step() {
 void LevelManager::follow_the_hero() {
     World& w = world();
     Instance* h = hero();
-    if (!h) {
-        auto walkers = w.all(w.kind(goal_walk_kind));
-        if (!walkers.empty()) h = walkers.front();
+    for (KindName k : stand_ins) {
+        if (h) break;
+        auto found = w.all(w.kind(k));
+        if (!found.empty()) h = found.front();
     }
     if (h) {
         x = h->x;
@@ -191,11 +240,15 @@ void LevelManager::follow_the_hero() {
     y = round(y);
 }
 
+Rect LevelManager::activation_region() const {
+    const View& v = world().view();
+    return {v.x - region_before, v.y - region_before, v.x + v.w + region_after - 1,
+            v.y + v.h + region_after - 1};
+}
+
 void LevelManager::wake_the_region() {
     World& w = world();
-    const View& v = w.view();
-    Rect region{v.x - region_before, v.y - region_before, v.x + v.w + region_after - 1,
-                v.y + v.h + region_after - 1};
+    Rect region = activation_region();
     if (!room_is(w, every_enemy_awake_room))
         for (const char* group : frozen_groups) w.refresh_group(group, region);
     w.activate_region(region, true);
@@ -251,8 +304,11 @@ void LevelManager::on_musicstart() {
 void LevelManager::on_musicstop() { world().stop(music()); }
 
 void LevelManager::silence() {
+    World& w = world();
     musicdisabled = 1;
-    world().stop(music());
+    w.stop(music());
+    w.stop(w.content().sound(star_music));
+    w.stop(w.content().sound(switch_song));
 }
 
 // --- the clock ------------------------------------------------------------------------
@@ -271,8 +327,14 @@ void LevelManager::on_timertick() {
     if (g.timer == 0) g.timeup = 1;
 }
 
+// The warning waits for the star's tune or the switch's song to end.
 void LevelManager::on_hurrywarning() {
     World& w = world();
+    if (w.is_playing(w.content().sound(star_music)) ||
+        w.is_playing(w.content().sound(switch_song))) {
+        arm(hurrywarning, tick_frames);
+        return;
+    }
     globals(w).hurried = 1;
     w.play(w.content().sound(hurry_sound), false, hurry_priority);
     arm(musicstop, 1);
@@ -386,8 +448,9 @@ void LevelManager::draw(Canvas& canvas) const {
     const Content& c = w.content();
     Real vx = w.view().x, vy = w.view().y;
     canvas.state.alpha = hud_alpha;
+    // The opacity is the canvas's for the whole HUD, sprites and text alike.
     auto put = [&](const char* sprite, HudPlace at, int frame) {
-        canvas.sprite(c.sprite(sprite), frame, vx + at.x, vy + at.y, 1, 1, 0, white, hud_alpha);
+        canvas.sprite(c.sprite(sprite), frame, vx + at.x, vy + at.y);
     };
     auto text = [&](const Font& font, HudPlace at, const std::string& s) {
         canvas.text(font, vx + at.x, vy + at.y, s);
@@ -410,7 +473,7 @@ void LevelManager::draw(Canvas& canvas) const {
     if (g.reserveitem > 0) {
         bool animated = g.reserveitem == item::fireflower || g.reserveitem == item::iceflower;
         canvas.sprite(constant_get_sprite(w, g.reserveitem), animated ? anim : 0,
-                      vx + reserve_item.x, vy + reserve_item.y, 1, 1, 0, white, hud_alpha);
+                      vx + reserve_item.x, vy + reserve_item.y);
     }
     canvas.state.alpha = 1;
 }
@@ -421,9 +484,14 @@ void register_level(Registry& r) {
     register_card(r);
     r.refer(pelko_kind);
     r.refer(goal_walk_kind);
+    for (KindName k : stand_ins) r.refer(k);
     r.refer(reserve_kind);
     r.refer(pause_menu_kind);
-    for (const char* s : {hurry_sound, pmeter_sound, shake_sound}) r.refer_sound(s);
+    r.refer(shoe_kind);
+    r.refer(star_power_kind);
+    for (const char* s : {hurry_sound, pmeter_sound, shake_sound, star_music, switch_song})
+        r.refer_sound(s);
+    register_pswitch(r);
     for (const char* room : {fire_battle_room, every_enemy_awake_room, tutorial_room})
         r.refer_room(room);
 }

@@ -5,7 +5,18 @@
 
 #include "runtime/instance.h"
 
+#include <string_view>
+#include <vector>
+
 namespace tulo {
+
+// Where a crate stood while a P-switch trades crates and coins: it becomes a coin once
+// every coin has become a crate. Never seen.
+class CoinChange final : public Instance {
+public:
+    static void describe(Describe<CoinChange> d) { Instance::describe(d); }
+    void draw(Canvas&) const override {}
+};
 
 class LevelManager : public Instance {
 public:
@@ -46,6 +57,13 @@ public:
     static constexpr int reserve_drop_x = 184, reserve_drop_y = 8; // from the view's corner
     // --- the room start ---
     static constexpr int carried_left = 8, carried_down = 15; // where a carried item is made
+    static constexpr int flag_right = 8, flag_up = -16;       // where he starts again at a flag
+    // The HUD is drawn over the playfield, its pop-ups included; the start card, the
+    // menus and the fades still cover it.
+    static constexpr Real hud_depth = -1000;
+    // --- the P-switch ---
+    static constexpr int switch_carried_least = 30; // frames a P-switch runs on into a room
+    static constexpr Real conveyor_running = 0.5;   // the belts' speed while no switch runs
 
     int leveltime = 0;  // the clock's start, 0 leaves it as it is
     int levelmusic = 0; // the room's music number
@@ -71,6 +89,14 @@ public:
     // --- what other kinds invoke ---
     virtual void clearspawns();
     virtual void silence();
+    // A P-switch starts: crates and coins trade places, the silver coins, the blue springs,
+    // the hidden doors and the switch platforms come out, the belts stop and its song
+    // plays. The switch arms `switchend` itself.
+    virtual void switchstart();
+    // Crates and coins trade places; a second call trades them back.
+    virtual void swapcoins();
+    // The P-switch's time is up: everything it brought out goes back.
+    void on_switchend();
     // The reserve box's item falls into play from the top of the view.
     virtual void dropreserve();
     void stop_clock() { arm(timertick, 0); }
@@ -90,6 +116,8 @@ private:
     void on_screenshake();
 
     void follow_the_hero();
+    // What is awake: the view, and 96 px beyond its left and top, 32 px beyond the rest.
+    Rect activation_region() const;
     void wake_the_region();
     void keep_the_hero_in_view();
     void coins_to_lives();
@@ -102,6 +130,13 @@ private:
 LevelManager* level_manager(World& world);
 const LevelManager* level_manager(const World& world);
 
+// The kinds a room's start makes by name, whose families may not be in yet.
+std::vector<std::string_view> arrival_partners();
+
+// The kinds a P-switch acts on by name, whose families may not be in yet.
+std::vector<std::string_view> switch_targets();
+
 void register_level(Registry& registry);
+void register_pswitch(Registry& registry);
 
 } // namespace tulo

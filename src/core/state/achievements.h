@@ -17,8 +17,11 @@ constexpr int achievement_complete = 100;
 // The two achievements each level of the map may give.
 enum class LevelAchievement { pole_top, big_coins };
 
-// The id of a level's achievement; empty for a level without one.
-std::string level_achievement(LevelAchievement which, int world, int level);
+// The id of a level's achievement, from the services' settings; empty for a level
+// without one.
+std::string level_achievement(const Content& content, LevelAchievement which, int world, int level);
+// Names every level achievement's setting, so that a missing one fails the check.
+void refer_level_achievements(Registry& registry);
 
 // Whether the achievements service answers (an input of the run; ours always does).
 bool achievements_available(const World& world);

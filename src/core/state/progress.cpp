@@ -61,8 +61,11 @@ std::string ProgressFile::get(const std::string& section, const std::string& key
     return ini_->ini.GetValue(section.c_str(), key.c_str(), fallback.c_str());
 }
 
+// Writing a token the file already holds changes nothing, so the file is not rewritten.
 void ProgressFile::set(const std::string& section, const std::string& key,
                        const std::string& value) {
+    const char* held = ini_->ini.GetValue(section.c_str(), key.c_str(), nullptr);
+    if (held && value == held) return;
     ini_->ini.SetValue(section.c_str(), key.c_str(), value.c_str());
     changed_ = true;
 }

@@ -1,11 +1,15 @@
 #include "menus.h"
 
 #include "core/entity/items.h"
+#include "core/entity/map_walker.h"
 #include "core/entity/scripts.h"
 #include "core/level/levelmanager.h"
 #include "core/state/globals.h"
+#include "core/state/saves.h"
+#include "core/ui/credits.h"
 #include "core/ui/modal.h"
 #include "core/ui/title.h"
+#include "core/ui/tutorial.h"
 #include "runtime/canvas.h"
 #include "runtime/world.h"
 
@@ -22,7 +26,20 @@ constexpr const char* pause_sound = "pause";
 constexpr const char* chosen_sound = "correct";
 constexpr const char* title_room = "title";
 
+constexpr const char* save_menu_sounds[] = {"message", "hoohoo"};
+constexpr const char* saved_sound = "whistle";
+
 constexpr MenuEntries pause_entries{"Continue", "Return to World Map", "Quit Game"};
+constexpr MenuEntries save_entries{"Save and Continue", "Save and Quit", "Continue without Saving"};
+
+// The black laid over the whole view, under a menu.
+void shade_view(Canvas& canvas, const View& v, Real alpha) {
+    canvas.state.colour = black;
+    canvas.state.alpha = alpha;
+    canvas.rect(v.x, v.y, v.x + v.w - 1, v.y + v.h - 1);
+    canvas.state.alpha = 1;
+    canvas.state.colour = white;
+}
 
 // A tap (the mouse's left button, or a finger) let go over the rectangle, in room pixels.
 bool tapped(const World& w, Rect area) {
@@ -237,22 +254,73 @@ void PauseMenu::draw(Canvas& canvas) const {
     const World& w = world();
     const View& v = w.view();
     draw_frozen_room(canvas, w, back);
-    canvas.state.colour = black;
-    canvas.state.alpha = shade_alpha;
-    canvas.rect(v.x, v.y, v.x + v.w - 1, v.y + v.h - 1);
-    canvas.state.alpha = 1;
-    canvas.state.colour = white;
+    shade_view(canvas, v, shade_alpha);
     draw_menu(canvas, w, MenuLook::pause_panel, v.x + centre_x, v.y + centre_y, pause_entries,
+              menu_choice);
+}
+
+// --- the save menu --------------------------------------------------------------------
+
+void SaveMenu::describe(Describe<SaveMenu> d) {
+    Instance::describe(d);
+    d.field("menu_choice", &SaveMenu::menu_choice);
+}
+
+void SaveMenu::create() {
+    World& w = world();
+    depth = modal_depth;
+    if (MapWalkerFace* walker = map_walker(w)) walker->hold();
+    for (const char* s : save_menu_sounds) w.play(w.content().sound(s));
+    menu_choice = int(Entry::save_and_continue);
+}
+
+void SaveMenu::step() {
+    World& w = world();
+    const View& v = w.view();
+    int taken = steer_menu(w, v.x + centre_x, v.y + centre_y, menu_choice);
+    if (taken >= 0) take(Entry(taken));
+}
+
+void SaveMenu::take(Entry entry) {
+    World& w = world();
+    menu_choice = int(entry);
+    if (entry == Entry::continue_unsaved) {
+        w.play(w.content().sound(chosen_sound));
+    } else {
+        w.play(w.content().sound(saved_sound));
+        if (MapWalkerFace* walker = map_walker(w)) walker->keep_map();
+        save(w, globals(w).file);
+        if (entry == Entry::save_and_quit) {
+            // The game is over once saved: the title starts the next from a new-game
+            // reset, as the pause menu's quit does.
+            init_globals(globals(w));
+            w.goto_room(w.content().room(title_room));
+        }
+    }
+    if (MapWalkerFace* walker = map_walker(w)) walker->release();
+    w.keys().clear(key::jump);
+    w.remove(*this);
+}
+
+void SaveMenu::draw(Canvas& canvas) const {
+    const World& w = world();
+    const View& v = w.view();
+    shade_view(canvas, v, shade_alpha);
+    draw_menu(canvas, w, MenuLook::save_panel, v.x + centre_x, v.y + centre_y, save_entries,
               menu_choice);
 }
 
 void register_ui(Registry& r) {
     register_modal(r);
     register_title(r);
+    register_tutorial(r);
+    register_credits(r);
     r.add<MessageBox, Instance>("messagebox");
     r.add<PauseMenu, Instance>("pausemenu");
+    r.add<SaveMenu, Instance>("savemenu");
     for (const char* s : {box_sprite, mark_sprite}) r.refer_sprite(s);
-    for (const char* s : {tick_sound, pause_sound, chosen_sound}) r.refer_sound(s);
+    for (const char* s : {tick_sound, pause_sound, chosen_sound, saved_sound}) r.refer_sound(s);
+    for (const char* s : save_menu_sounds) r.refer_sound(s);
     r.refer_room(title_room);
 }
 

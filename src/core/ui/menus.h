@@ -1,6 +1,6 @@
 #pragma once
 // The screens that stop play: the message box that types a text page by page over the
-// frozen room, and the pause menu of a level.
+// frozen room, the pause menu of a level, and the save menu over the world map.
 
 #include "runtime/instance.h"
 
@@ -82,6 +82,29 @@ private:
     void take(Entry entry);
     void to_the_map();
     void quit_game();
+};
+
+// The world map's save menu: save and go on, save and quit to the title, or go on
+// without saving. The map is not frozen under it (its water glitters on), but the
+// walker is held until the menu closes. Made at (0, 0) by the walker when he comes back
+// to a save spot from a finished level, and by the frame controller on the menu key
+// while the walker stands ready.
+class SaveMenu : public Instance {
+public:
+    enum class Entry { save_and_continue = 0, save_and_quit = 1, continue_unsaved = 2 };
+    static constexpr int centre_x = 192, centre_y = 108; // from the view's corner
+    static constexpr Real shade_alpha = 0.7;
+
+    int menu_choice = 0;
+
+    static void describe(Describe<SaveMenu> d);
+
+    void create() override;
+    void step() override;
+    void draw(Canvas& canvas) const override;
+
+private:
+    void take(Entry entry);
 };
 
 void register_ui(Registry& registry);

@@ -82,8 +82,10 @@ void draw_menu(Canvas& canvas, const World& world, int panel, Real cx, Real cy,
         // The pointers stand either side of the text, facing it, at full strength.
         Real half = text_width(c.sprites, font, text) / 2 + MenuLook::pointer_gap;
         SpriteId pointer = c.sprite(pointer_sprite);
+        canvas.state.alpha = 1;
         canvas.sprite(pointer, 0, cx - half, entry_top(cy, i));
         canvas.sprite(pointer, 0, cx + half, entry_top(cy, i), -1);
+        canvas.state.alpha = MenuLook::alpha;
     }
     canvas.state.colour = white;
     canvas.state.alpha = 1;

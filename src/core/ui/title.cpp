@@ -11,7 +11,7 @@ namespace tulo {
 namespace {
 
 constexpr const char* title_music = "titlemusic";
-constexpr const char* forest_music = "forest";
+constexpr const char* forest_music = "sn_music_forest";
 constexpr const char* enter_sound = "enterstage";
 constexpr const char* cheer_sound = "letsgo";
 constexpr const char* gameover_tune = "gameover";
@@ -33,11 +33,12 @@ void forget_progress(World& w) {
 }
 
 // The slot of a file is read only when it is there; a new file keeps the globals of
-// the new game.
+// the new game. A slot the save folder passed over (too large to be the game's own)
+// still has its backup.
 void read_file_slot(World& w, int file) {
     Globals& g = globals(w);
     g.file = slot_files[file];
-    if (w.read_file(g.file)) load(w, g.file);
+    if (w.read_file(g.file) || w.read_file(backup_file(g.file))) load(w, g.file);
 }
 
 void draw_caption(Canvas& canvas, const World& w, Real x, Real y, const char* text) {

@@ -93,7 +93,7 @@ void BlockBumper::strike(BlockFace& block) {
     if (block.ready != 0) return;
     World& w = world();
     w.play(w.content().sound(bump_sound));
-    block.blockbump();
+    block.blockbump(BlockFace::Struck::after_motion);
 }
 
 void BlockBumper::strike_enemy(EnemyParent& enemy) {

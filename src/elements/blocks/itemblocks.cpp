@@ -1,5 +1,7 @@
 #include "itemblocks.h"
 
+#include "bricks.h"
+
 #include "core/state/globals.h"
 #include "player/pelko.h"
 #include "player/powerups.h"
@@ -11,6 +13,9 @@ namespace tulo {
 namespace {
 
 constexpr const char* block_sprite = "block";
+constexpr const char* respawn_sprite = "block_respawn";
+// Each multi-coin stone shows its own look, named as the kind.
+constexpr const char* multicoin_looks[] = {"block_multicoin", "block_multicoin_shroom"};
 constexpr const char* used_sprite = "qblock_empty";
 constexpr const char* triple_sprite = "block_triple";
 constexpr const char* hidden_mask = "mask_block";
@@ -72,10 +77,17 @@ void ItemBlock::create() {
     framespeed = glint;
 }
 
-ItemBlock& ItemBlock::make_struck(World& w, Real x, Real y, int content) {
+// A stone that comes back shows it, unless the room gave it another look.
+void ItemBlock::room_start() {
+    World& w = world();
+    if (respawn == 1 && sprite == w.content().sprite(block_sprite))
+        sprite = w.content().sprite(respawn_sprite);
+}
+
+ItemBlock& ItemBlock::make_struck(World& w, Real x, Real y, int content, Struck when) {
     ItemBlock& block = w.make<ItemBlock>(x, y);
     block.sprout = content;
-    block.blockbump();
+    block.blockbump(when);
     return block;
 }
 
@@ -121,7 +133,7 @@ void MultiCoinBlock::describe(Describe<MultiCoinBlock> d) {
 
 void MultiCoinBlock::create() {
     BlockParent::create();
-    sprite = world().content().sprite(block_sprite);
+    sprite = world().content().sprite(info().name);
     framespeed = ItemBlock::glint;
 }
 
@@ -160,6 +172,20 @@ void MultiCoinShroomBlock::on_bumpend() {
     sprout_item(world(), x, y, item::mushroom);
 }
 
+// --- the snake stone ------------------------------------------------------------------
+
+void CoinChainBlock::create() {
+    BlockParent::create();
+    sprite = world().content().sprite(block_sprite);
+    framespeed = ItemBlock::glint;
+}
+
+void CoinChainBlock::on_bumpend() {
+    settle();
+    world().make<CoinChain>(x, y);
+    go_dull(*this);
+}
+
 // --- the triple block -----------------------------------------------------------------
 
 void TripleBlock::describe(Describe<TripleBlock> d) {
@@ -174,10 +200,11 @@ void TripleBlock::create() {
     framespeed = 0;
 }
 
-TripleBlock& TripleBlock::make_struck(World& w, Real x, Real y, const std::vector<Real>& contents) {
+TripleBlock& TripleBlock::make_struck(World& w, Real x, Real y, const std::vector<Real>& contents,
+                                      Struck when) {
     TripleBlock& block = w.make<TripleBlock>(x, y);
     block.sprout = contents;
-    block.blockbump();
+    block.blockbump(when);
     return block;
 }
 
@@ -265,7 +292,10 @@ void HiddenBlock::meet_hero(Pelko& hero) {
     world().remove(*this);
 }
 
-void HiddenBlock::reveal() { ItemBlock::make_struck(world(), x, y, sprout); }
+// Found by touch, after the hero's move.
+void HiddenBlock::reveal() {
+    ItemBlock::make_struck(world(), x, y, sprout, BlockFace::Struck::after_motion);
+}
 
 void TripleHiddenBlock::describe(Describe<TripleHiddenBlock> d) {
     HiddenBlock::describe(d);
@@ -277,12 +307,15 @@ void TripleHiddenBlock::create() {
     xscale = slots;
 }
 
-void TripleHiddenBlock::reveal() { TripleBlock::make_struck(world(), x, y, sprout); }
+void TripleHiddenBlock::reveal() {
+    TripleBlock::make_struck(world(), x, y, sprout, BlockFace::Struck::after_motion);
+}
 
 void register_item_blocks(Registry& r) {
     r.add<ItemBlock, BlockParent>("block");
     r.add<MultiCoinBlock, BlockParent>("block_multicoin");
     r.add<MultiCoinShroomBlock, MultiCoinBlock>("block_multicoin_shroom");
+    r.add<CoinChainBlock, BlockParent>("block_coinchain");
     r.add<TripleBlock, BlockParent>("block_triple");
     r.add<LargeBlock, BlockParent>("largeblock", Registry::parent_only);
     for (const LargeRow& row : large_blocks) {
@@ -294,7 +327,9 @@ void register_item_blocks(Registry& r) {
     }
     r.add<HiddenBlock, Instance>("block_hidden");
     r.add<TripleHiddenBlock, HiddenBlock>("block_triple_hidden");
-    for (const char* s : {block_sprite, used_sprite, triple_sprite, hidden_mask}) r.refer_sprite(s);
+    for (const char* s : {block_sprite, respawn_sprite, used_sprite, triple_sprite, hidden_mask})
+        r.refer_sprite(s);
+    for (const char* s : multicoin_looks) r.refer_sprite(s);
     r.refer_sound(large_sound);
     register_trick_blocks(r);
 }

@@ -7,6 +7,7 @@
 
 #include "blocks.h"
 #include "core/entity/items.h"
+#include "core/entity/markers.h"
 #include "core/entity/terrain.h"
 
 #include <string>
@@ -34,12 +35,13 @@ public:
 
     static void describe(Describe<ItemBlock> d);
     void create() override;
+    void room_start() override;
     void hit() override;
     void on_bumpend() override;
     void on_message();
 
     // Makes a plain block at (x, y) struck at this moment, holding `content`.
-    static ItemBlock& make_struck(World& w, Real x, Real y, int content);
+    static ItemBlock& make_struck(World& w, Real x, Real y, int content, Struck when);
 };
 
 // Coins at every strike for 200 frames from the first; the first bump to end after
@@ -71,6 +73,15 @@ public:
     void on_bumpend() override;
 };
 
+// The snake stone: once its bump is over it lets a coin snake out of its top, and stays
+// dull.
+class CoinChainBlock final : public BlockParent {
+public:
+    static void describe(Describe<CoinChainBlock> d) { BlockParent::describe(d); }
+    void create() override;
+    void on_bumpend() override;
+};
+
 // Three blocks in one, a content each, struck as one. Never animated; frame 1 once used.
 class TripleBlock final : public BlockParent {
 public:
@@ -85,7 +96,8 @@ public:
     void hit() override;
     void on_bumpend() override;
 
-    static TripleBlock& make_struck(World& w, Real x, Real y, const std::vector<Real>& contents);
+    static TripleBlock& make_struck(World& w, Real x, Real y, const std::vector<Real>& contents,
+                                    Struck when);
 
 private:
     int content(int slot) const;
@@ -174,6 +186,25 @@ public:
 private:
     // The line just outside the spiked face, 1 px in from either end.
     Rect spiked_line() const;
+};
+
+// A rune stone on feathered wings: a wall in the air that drifts by the markers or
+// circles from a starter, and carries the hero who stands on it. Struck from below it
+// stays where it was struck as a plain item block, its wings folding until the bump is
+// over.
+class WingedBlock final : public Solid {
+public:
+    static constexpr Real flap = 0.15;
+
+    int sprout = item::coin;
+    int type = 0; // a Route
+
+    static void describe(Describe<WingedBlock> d);
+    void create() override;
+    void room_start() override;
+    void step() override;
+    void end_step() override;
+    void drift(DirectionMarker& marker);
 };
 
 // The roulette: it shows one item after another and gives the one it shows when struck.

@@ -1,7 +1,8 @@
-// The item blocks that do more than give: the spiked stone, the roulette, the quake
-// stone and its wave, and the stone that speaks.
+// The item blocks that do more than give: the spiked stone, the winged stone, the
+// roulette, the quake stone and its wave, and the stone that speaks.
 
 #include "core/entity/enemy.h"
+#include "core/entity/riding.h"
 #include "core/level/score.h"
 #include "core/state/globals.h"
 #include "core/ui/menus.h"
@@ -18,6 +19,8 @@ namespace {
 
 constexpr const char* spiked_sprite = "block_spiked";
 constexpr const char* cell_mask = "mask_block"; // one cell: the spiked stone, the wave
+constexpr const char* winged_sprite = "block_winged";
+constexpr const char* winged_struck = "qblock_winged";
 constexpr const char* roulette_sprite = "block_view";
 constexpr const char* roulette_used = "viewblock_em";
 constexpr const char* pow_sprite = "block_pow";
@@ -88,7 +91,7 @@ Rect SpikedBlock::spiked_line() const {
 void SpikedBlock::step() {
     World& w = world();
     if (face() == Face::top && struck_from_below(*this)) {
-        ItemBlock::make_struck(w, x, y, sprout);
+        ItemBlock::make_struck(w, x, y, sprout, BlockFace::Struck::before_motion);
         w.remove(*this);
         return;
     }
@@ -97,6 +100,40 @@ void SpikedBlock::step() {
     // The shoe's sole is proof against spikes underfoot.
     if (face() == Face::top && globals(w).dravo == int(Mount::inshoe)) return;
     hero->hurt();
+}
+
+// --- the winged block ------------------------------------------------------------------
+
+void WingedBlock::describe(Describe<WingedBlock> d) {
+    Solid::describe(d);
+    d.terrain(false).band(EndBand::carrier);
+    d.field("sprout", &WingedBlock::sprout).field("type", &WingedBlock::type);
+    d.touch<DirectionMarker, &WingedBlock::drift>();
+}
+
+void WingedBlock::create() {
+    sprite = world().content().sprite(winged_sprite);
+    framespeed = flap;
+    circle_start(*this, type, circle_speed, StarterPick::last);
+}
+
+void WingedBlock::room_start() { circle_start_late(*this, type, circle_speed, StarterPick::last); }
+
+void WingedBlock::drift(DirectionMarker& marker) {
+    if (type == int(Route::drift)) markerdrift(*this, marker);
+}
+
+void WingedBlock::step() {
+    if (!struck_from_below(*this)) return;
+    World& w = world();
+    ItemBlock& block = ItemBlock::make_struck(w, x, y, sprout, BlockFace::Struck::before_motion);
+    block.sprite = w.content().sprite(winged_struck);
+    w.remove(*this);
+}
+
+void WingedBlock::end_step() {
+    circlepath(*this, type);
+    ridersnap(*this, carries_and_pushes);
 }
 
 // --- the roulette ---------------------------------------------------------------------
@@ -198,12 +235,13 @@ void MessageBlock::on_bumpend() {
 
 void register_trick_blocks(Registry& r) {
     r.add<SpikedBlock, Solid>("block_spiked");
+    r.add<WingedBlock, Solid>("block_winged");
     r.add<RouletteBlock, BlockParent>("block_view");
     r.add<PowBlock, BlockParent>("block_pow");
     r.add<PowKiller, Instance>("powkiller");
     r.add<MessageBlock, BlockParent>("messageblock");
-    for (const char* s : {spiked_sprite, cell_mask, roulette_sprite, roulette_used, pow_sprite,
-                          wave_sprite, message_sprite})
+    for (const char* s : {spiked_sprite, winged_sprite, winged_struck, cell_mask, roulette_sprite,
+                          roulette_used, pow_sprite, wave_sprite, message_sprite})
         r.refer_sprite(s);
     for (const char* s : {quake_sound, message_sound, voice_sound}) r.refer_sound(s);
 }

@@ -1,6 +1,7 @@
 #include "hoppers.h"
 
 #include "core/effects/effects.h"
+#include "core/entity/carry.h"
 #include "runtime/canvas.h"
 #include "runtime/world.h"
 
@@ -13,10 +14,6 @@ namespace {
 
 constexpr const char* frozen_enemies = "deactenemyparent";
 
-const WalkerRow winged = {"paramukko", Hardness::soft, StompClass::stompable, 0.15, "paramukko"};
-const WalkerRow dome = {"vorx", Hardness::soft, StompClass::stompable, 0.15, "vorx"};
-const WalkerRow saw = {"grinder", Hardness::fireproof, StompClass::hazard, 0.15, "grinder"};
-
 constexpr const char* flapping_sprite = "paramukko2";
 constexpr const char* bubble_sprite = "bubblemukko";
 constexpr const char* pop_sound = "pop";
@@ -24,6 +21,9 @@ constexpr const char* squashed_sprite = "vorx2";
 constexpr const char* squashed_mask = "enemymask";
 constexpr const char* flat_sprite = "vorx_sq";
 constexpr const char* engine_sound = "engine";
+constexpr const char* clog_sprite = "zeppushoe";
+constexpr const char* acorn_sprite = "mukko";
+constexpr KindName empty_shoe_kind{"getshoe"};
 
 } // namespace
 
@@ -33,8 +33,6 @@ void ParaMukko::describe(Describe<ParaMukko> d) {
     d.timer<&ParaMukko::on_hop>(hop_timer, "hop");
     d.group(frozen_enemies);
 }
-
-const WalkerRow& ParaMukko::row() const { return winged; }
 
 void ParaMukko::create() {
     Walker::create();
@@ -109,13 +107,109 @@ void BubbleMukko::killed() {
     replace_with<Mukko>(x + acorn_x, y + acorn_y).hspeed = off;
 }
 
+void ShoeMukko::describe(Describe<ShoeMukko> d) {
+    Walker::describe(d);
+    d.field("ready", &ShoeMukko::ready).field("secanim", &ShoeMukko::secanim);
+    d.timer<&ShoeMukko::on_startwalk>(startwalk, "startwalk");
+    d.timer<&ShoeMukko::on_wait>(wait_timer, "wait");
+    d.timer<&ShoeMukko::on_jump>(jump_timer, "jump");
+    d.timer<&ShoeMukko::on_shoe>(shoe_timer, "shoe");
+    d.group(frozen_enemies);
+}
+
+// Its head is its sprite, for the head's animation; its body is the clog.
+void ShoeMukko::create() {
+    Walker::create();
+    mask = world().content().sprite(clog_sprite);
+    ready = Ready::waiting;
+    arm(wait_timer, wait_frames);
+    secanim = 0;
+    arm(shoe_timer, shoe_frames);
+}
+
+// It only turns to the hero: the clog never walks.
+void ShoeMukko::on_startwalk() { direct = toward_hero(); }
+
+void ShoeMukko::on_shoe() {
+    ++secanim;
+    arm(shoe_timer, shoe_frames);
+}
+
+void ShoeMukko::on_wait() {
+    framespeed = peek_speed;
+    ready = Ready::peeking;
+}
+
+void ShoeMukko::animation_end() {
+    if (ready != Ready::peeking) return;
+    ready = Ready::crouched;
+    framespeed = 0;
+    frame = 0;
+    arm(jump_timer, crouch_frames);
+}
+
+// Off the floor by a pixel, so that the next ground test finds it in the air.
+void ShoeMukko::on_jump() {
+    vspeed = leap;
+    y -= 1;
+    const PelkoFace* h = hero();
+    hspeed = !h || h->x < x + aim_from ? -hop : hop;
+    ready = Ready::jumping;
+}
+
+void ShoeMukko::step() {
+    Walker::step();
+    if (!standing() || ready != Ready::jumping) return;
+    ready = Ready::waiting;
+    hspeed = 0;
+    arm(wait_timer, wait_frames);
+}
+
+void ShoeMukko::stompedon() {
+    sprite = world().content().sprite(clog_sprite);
+    frame = secanim;
+    EnemyParent::stompedon();
+}
+
+// It dies inside its clog, which tumbles where it stood.
+void ShoeMukko::killed() {
+    World& w = world();
+    EnemyDead& corpse =
+        w.make<EnemyDead>(rnd(x) + half_width - half_width * direct, rnd(y + corpse_below));
+    corpse.sprite = w.content().sprite(clog_sprite);
+    corpse.frame = secanim;
+    corpse.xscale = direct;
+    w.remove(*this);
+}
+
+void ShoeMukko::bumped() {
+    World& w = world();
+    if (!w.first_meeting(*this, x, y, {w.kind_of<BlockFace>(), false, false, this})) {
+        killed();
+        return;
+    }
+    const Sprite* head = w.content().get(sprite);
+    EnemyDead& acorn = w.make<EnemyDead>(rnd(x), rnd(y + (head ? head->height : 0)));
+    acorn.sprite = w.content().sprite(acorn_sprite);
+    Instance& shoe = w.make(w.kind(empty_shoe_kind), x, y - shoe_above);
+    shoe.vspeed = shoe_pop;
+    if (shoe.is<HoldParent>()) static_cast<HoldParent&>(shoe).direct = direct;
+    w.remove(*this);
+}
+
+// The head, while it peeks, rises out of the clog from behind its rim.
+void ShoeMukko::draw(Canvas& canvas) const {
+    SpriteId clog = world().content().sprite(clog_sprite);
+    if (ready == Ready::peeking)
+        canvas.sprite(sprite, frame, rnd(x) + half_width, y - head_above, direct);
+    canvas.sprite(clog, secanim, rnd(x) + half_width - half_width * direct, y, direct);
+}
+
 void Vorx::describe(Describe<Vorx> d) {
     Walker::describe(d);
     d.field("form", &Vorx::form);
     d.group(frozen_enemies);
 }
-
-const WalkerRow& Vorx::row() const { return dome; }
 
 // The first stomp shortens it by the neck, on the same feet; the chain scores each stomp.
 void Vorx::stompedon() {
@@ -140,8 +234,6 @@ void Grinder::describe(Describe<Grinder> d) {
     d.timer<&Grinder::on_engine>(engine_timer, "engine");
     d.group(frozen_enemies);
 }
-
-const WalkerRow& Grinder::row() const { return saw; }
 
 void Grinder::create() {
     Walker::create();
@@ -172,7 +264,10 @@ void register_hoppers(Registry& r) {
     r.add<BubbleMukko, EnemyParent>("bubblemukko");
     r.add<Vorx, Walker>("vorx");
     r.add<Grinder, Walker>("grinder");
-    for (const WalkerRow* row : {&winged, &dome, &saw}) r.refer_sprite(row->sprite);
+    r.add<ShoeMukko, Walker>("shoemukko");
+    r.refer_sprite(clog_sprite);
+    r.refer_sprite(acorn_sprite);
+    r.refer(empty_shoe_kind);
     for (const char* s :
          {flapping_sprite, bubble_sprite, squashed_sprite, squashed_mask, flat_sprite})
         r.refer_sprite(s);

@@ -1,6 +1,7 @@
 #pragma once
 // Walkers with one trick each: the acorn on leaf wings that hops, the acorn asleep in
-// a soap bubble, the dome-headed dinosaur that takes two stomps, and the rolling saw.
+// a soap bubble, the acorn that hops about in a clog, the dome-headed dinosaur that
+// takes two stomps, and the rolling saw.
 
 #include "walkers.h"
 
@@ -22,9 +23,6 @@ public:
     void create() override;
     void step() override;
     void stompedon() override;
-
-protected:
-    const WalkerRow& row() const override;
 
 private:
     void on_hop();
@@ -56,6 +54,50 @@ public:
     void killed() override;
 };
 
+// An acorn hiding in a spring-heeled clog. It waits, peeks out over the rim, ducks
+// back in, and the clog springs high at the hero. A stomp flips it over; a stone struck
+// under it knocks the acorn out, and the empty clog jumps free for the hero to wear.
+class ShoeMukko final : public Walker {
+public:
+    enum Timers { wait_timer = 0, jump_timer = 1, shoe_timer = 2 };
+    enum class Ready { waiting = 0, peeking = 1, crouched = 2, jumping = 3 };
+    // --- the cycle: wait, peek, crouch, spring ---
+    static constexpr int wait_frames = 50;
+    static constexpr Real peek_speed = 0.3; // the head's animation, played once
+    static constexpr int crouch_frames = 10;
+    static constexpr Real leap = -7.5;
+    static constexpr Real hop = 1.375;
+    static constexpr int aim_from = 8;    // it aims from the middle of the clog
+    static constexpr int shoe_frames = 7; // the clog's own springing, a frame each
+    // --- its looks: the clog drawn in its own place, the head over its middle ---
+    static constexpr int half_width = 8;
+    static constexpr int head_above = 8;
+    // --- knocked out of the clog ---
+    static constexpr int shoe_above = 6;
+    static constexpr Real shoe_pop = -5;
+    static constexpr int corpse_below = 16;
+
+    Ready ready = Ready::waiting;
+    int secanim = 0; // the clog's frame
+
+    static void describe(Describe<ShoeMukko> d);
+    void create() override;
+    void step() override;
+    void animation_end() override;
+    void stompedon() override;
+    void killed() override;
+    // A stone struck under it frees the clog; any other blow from below kills it.
+    void bumped() override;
+    void draw(Canvas& canvas) const override;
+
+protected:
+private:
+    void on_startwalk();
+    void on_wait();
+    void on_jump();
+    void on_shoe();
+};
+
 // A tall dinosaur with a bony dome for a head. The first stomp knocks its neck down
 // into its shoulders and it runs on at twice the pace; the second flattens it.
 class Vorx final : public Walker {
@@ -69,9 +111,6 @@ public:
     static void describe(Describe<Vorx> d);
     void stompedon() override;
     void draw(Canvas& canvas) const override { draw_facing(canvas); }
-
-protected:
-    const WalkerRow& row() const override;
 };
 
 // A toothed saw wheel with a scowl on its hub, rolling fast and humming. Its teeth hurt
@@ -86,9 +125,6 @@ public:
     void create() override;
     // Mirrored about its middle when rolling left, so it faces and spins the way it goes.
     void draw(Canvas& canvas) const override;
-
-protected:
-    const WalkerRow& row() const override;
 
 private:
     void on_startwalk();

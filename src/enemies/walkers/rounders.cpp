@@ -12,8 +12,7 @@ namespace {
 
 constexpr const char* frozen_enemies = "deactenemyparent";
 
-const WalkerRow blueberry = {"roundmukko", Hardness::soft, StompClass::stompable, 0.15,
-                             "roundmukko"};
+constexpr const char* berry_sprite = "roundmukko";
 
 constexpr const char* stunned_sprite = "roundmukko_hold";
 constexpr const char* parachute_sprite = "roundmukko_parachute";
@@ -26,8 +25,6 @@ void RoundMukko::describe(Describe<RoundMukko> d) {
     Walker::describe(d);
     d.group(frozen_enemies);
 }
-
-const WalkerRow& RoundMukko::row() const { return blueberry; }
 
 void RoundMukko::stompedon() {
     World& w = world();
@@ -76,7 +73,7 @@ void RoundMukkoHold::strike(EnemyParent& enemy) {
 void RoundMukkoHold::killed() {
     World& w = world();
     EnemyDead& corpse = w.make<EnemyDead>(rnd(x + corpse_middle), rnd(y + cell));
-    corpse.sprite = w.content().sprite(blueberry.sprite);
+    corpse.sprite = w.content().sprite(berry_sprite);
     corpse.frame = frame;
     w.remove(*this);
 }
@@ -116,7 +113,7 @@ void RoundMukkoParachute::touchdown() {
     ready = int(Ready::landed);
     vspeed = 0;
     arm(landing, stand_frames);
-    sprite = world().content().sprite(blueberry.sprite);
+    sprite = world().content().sprite(berry_sprite);
     framespeed = 0;
     xscale = toward_hero();
 }
@@ -131,7 +128,7 @@ void register_rounders(Registry& r) {
     r.add<RoundMukko, Walker>("roundmukko");
     r.add<RoundMukkoHold, HoldParent>("roundmukko_hold");
     r.add<RoundMukkoParachute, EnemyParent>("roundmukko_parachute");
-    for (const char* s : {blueberry.sprite, stunned_sprite, parachute_sprite}) r.refer_sprite(s);
+    for (const char* s : {berry_sprite, stunned_sprite, parachute_sprite}) r.refer_sprite(s);
 }
 
 } // namespace tulo

@@ -18,9 +18,6 @@ public:
     void draw(Canvas& canvas) const override { draw_facing(canvas); }
     void stompedon() override;
     void bumped() override;
-
-protected:
-    const WalkerRow& row() const override;
 };
 
 // The stunned berry, feet in the air. It lies, is held, or slides away from a kick; while

@@ -10,8 +10,6 @@ namespace {
 
 constexpr const char* frozen_enemies = "deactenemyparent";
 
-const WalkerRow marmot = {"spike", Hardness::soft, StompClass::stompable, 0.15, "spike"};
-
 constexpr const char* crate_sprite = "brickmukko";
 constexpr const char* acorn_sprite = "micromukko";
 constexpr const char* break_sound = "break";
@@ -83,8 +81,6 @@ void Spike::describe(Describe<Spike> d) {
     d.group(frozen_enemies);
 }
 
-const WalkerRow& Spike::row() const { return marmot; }
-
 void Spike::create() {
     Walker::create();
     arm(throw_timer, first_throw);
@@ -152,8 +148,7 @@ void register_throwers(Registry& r) {
     r.add<BrickMukko, EnemyParent>("brickmukko");
     r.add<Spike, Walker>("spike");
     r.add<SpikeBall, EnemyParent>("spikeball");
-    for (const char* s : {crate_sprite, acorn_sprite, throw_sprite, burr_sprite, marmot.sprite})
-        r.refer_sprite(s);
+    for (const char* s : {crate_sprite, acorn_sprite, throw_sprite, burr_sprite}) r.refer_sprite(s);
     r.refer_sound(break_sound);
 }
 

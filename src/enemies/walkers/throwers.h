@@ -56,9 +56,6 @@ public:
     void draw(Canvas& canvas) const override { draw_facing(canvas); }
     void animation_end() override;
 
-protected:
-    const WalkerRow& row() const override;
-
 private:
     bool throwing() const { return frames_left(walk_on) > 0; }
     void on_throw();

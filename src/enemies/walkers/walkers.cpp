@@ -16,6 +16,12 @@ constexpr const char* frozen_enemies = "deactenemyparent";
 
 const WalkerRow walkers[] = {
     {"mukko", Hardness::soft, StompClass::stompable, 0.1, "mukko"},
+    {"paramukko", Hardness::soft, StompClass::stompable, 0.15, "paramukko"},
+    {"roundmukko", Hardness::soft, StompClass::stompable, 0.15, "roundmukko"},
+    {"vorx", Hardness::soft, StompClass::stompable, 0.15, "vorx"},
+    {"grinder", Hardness::fireproof, StompClass::hazard, 0.15, "grinder"},
+    {"spike", Hardness::soft, StompClass::stompable, 0.15, "spike"},
+    {"shoemukko", Hardness::soft, StompClass::stompable, 0, "zeppuhead"},
 };
 
 // The flattened looks the stomps leave.

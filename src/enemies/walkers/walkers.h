@@ -7,6 +7,7 @@
 namespace tulo {
 
 // What sets one walker apart from another in numbers alone: a row of the walkers' table.
+// A walker with a trick of its own adds it in its class and keeps its numbers here.
 struct WalkerRow {
     const char* kind;
     Hardness hardness;
@@ -23,8 +24,8 @@ public:
     void create() override;
 
 protected:
-    // Its row of the table; a kind kept in another file gives its own row.
-    virtual const WalkerRow& row() const;
+    // Its row of the table, by its kind's name.
+    const WalkerRow& row() const;
 };
 
 // The plain walker, a cross acorn: walks, turns, and is flattened by a stomp.
