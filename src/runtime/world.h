@@ -25,6 +25,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace tulo {
@@ -156,6 +157,9 @@ public:
         Found() = default;
         explicit operator bool() const { return inst_ != nullptr; }
         operator Instance*() const { return world_ ? world_->expose(inst_) : nullptr; }
+        template <class T>
+        requires std::is_base_of_v<Instance, T>
+        explicit operator T*() const { return static_cast<T*>(static_cast<Instance*>(*this)); }
         Instance* operator->() const { return *this; }
         Instance& operator*() const { return *static_cast<Instance*>(*this); }
         friend bool operator==(const Found& f, const Instance* p) { return f.inst_ == p; }
