@@ -361,7 +361,7 @@ private:
     // Ends every instance made (removed ones included) and hands back no storage.
     void end_all() {
         if constexpr (!plain)
-            for (Instance* inst : slots_) static_cast<T*>(inst)->~T();
+            for (Instance* inst : slots_) static_cast<T*>(inst)->T::~T(); // its own kind
         slots_.clear();
     }
 

@@ -18,7 +18,6 @@ constexpr const char* cell_mask = "mask_block";
 constexpr const char* vine_sprite = "vine";
 constexpr const char* beanstalk_sprite = "beanstalk";
 constexpr const char* warp_sound = "warp";
-constexpr int cell = 16;
 
 // The four mouths: on top of a pipe (down takes him in), under one hanging from above
 // (up), at the left end of one on its side (right) and at its right end (left).
