@@ -250,7 +250,8 @@ TEST_F(Forms, TheFrogStopsSkiddingWhenHisSpriteStaysTheSame) {
     p.state = int(HeroState::onwall); // as the wall grab leaves him
     p.end_step();
     ASSERT_TRUE(w.is_playing(skid));
-    frame(w); // his floor puts him back to standing
+    frame(w); // the floor under his feet ends the cling
+    frame(w); // and puts him back to standing
     ASSERT_EQ(p.state, int(HeroState::standing));
     EXPECT_EQ(p.sprite, pelkowalk(w));
     EXPECT_FALSE(w.is_playing(skid));
