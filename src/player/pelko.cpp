@@ -419,27 +419,21 @@ void Pelko::stomp_upkeep() {
 }
 
 // What the jump key does in the air for the forms that wag a tail, float or fly; only
-// on foot, not ducking, with a plain stomp and the keys on. Every form first grabs a
-// wall it falls along while facing it.
+// on foot, not ducking, with a plain stomp and the keys on. After the wag, and before
+// floating or flying, every form grabs a wall it falls along while facing it; a wag
+// that lifts him puts the grab off until he falls again.
 void Pelko::air_abilities() {
     World& w = world();
     bool free = airborne() && isduck == 0 && stompstyle == 0 && controls() &&
                 globals(w).dravo == int(Mount::onfoot);
-    if (free && wall_grab()) free = false;
     if (!free) {
         isfloating = 0;
     } else {
-        switch (traits(form()).air) {
-        case AirAbility::tailwag:
-            wag_tail();
-            break;
-        case AirAbility::floating:
-        case AirAbility::beeflight:
+        AirAbility air = traits(form()).air;
+        if (air == AirAbility::tailwag) wag_tail();
+        bool on_wall = wall_grab();
+        if (!on_wall && (air == AirAbility::floating || air == AirAbility::beeflight))
             float_or_fly();
-            break;
-        default:
-            break;
-        }
     }
     SoundId spin = w.content().sound(spin_sound);
     if (isfloating == 1 && floatnow == 0) {

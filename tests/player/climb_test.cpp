@@ -23,14 +23,14 @@ place = [ { kind = "solid", at = [0, 192], xscale = 50, yscale = 2 },
 }
 
 // Two walls facing each other across a shaft x = 160..239, from y = 0 down to the
-// ground at 192; the hero high up in it.
-std::string shaft_room(int hero_y = 40) {
+// ground at 192; the hero high up in it (at x = 234 his box touches the right wall).
+std::string shaft_room(int hero_y = 40, int hero_x = 228) {
     return R"(size = [400, 216]
 place = [ { kind = "solid", at = [0, 192], xscale = 25, yscale = 2 },
           { kind = "solid", at = [128, 0], xscale = 2, yscale = 12 },
           { kind = "solid", at = [240, 0], xscale = 2, yscale = 12 },
-          { kind = "pelko", at = [228, )" +
-           std::to_string(hero_y) + R"(] },
+          { kind = "pelko", at = [)" +
+           std::to_string(hero_x) + ", " + std::to_string(hero_y) + R"(] },
 ]
 )";
 }
@@ -225,6 +225,26 @@ TEST_F(Climbing, RisingPastAWallHeDoesNotGrabIt) {
         if (p.vspeed < 0) ++rising_frames;
     }
     EXPECT_GT(rising_frames, 10);
+    ASSERT_EQ(p.state, int(HeroState::onwall));
+    EXPECT_EQ(p.direct, -1);
+}
+
+// A tail form's wag comes before the wall grab: pressed as he would take hold, it
+// checks his fall, and he grabs the wall only once he falls again.
+TEST_F(Climbing, ATailWagPutsTheWallGrabOff) {
+    World w = play(shaft_room(40, 234), {"powerup=" + std::to_string(int(Form::leaf))});
+    Pelko& p = hero(w);
+    frame(w); // falling, still in his grace frames
+    ASSERT_GT(p.vspeed, 0);
+    p.state = int(HeroState::airborne);
+    frame(w, {{key::jump, true}});
+    EXPECT_EQ(p.state, int(HeroState::airborne));
+    EXPECT_GT(p.wiggle, 0);
+    EXPECT_LT(p.vspeed, 0);
+    EXPECT_EQ(p.direct, 1);
+    frame(w, {{key::jump, false}}); // still rising as this frame begins
+    EXPECT_EQ(p.state, int(HeroState::airborne));
+    frame(w);
     ASSERT_EQ(p.state, int(HeroState::onwall));
     EXPECT_EQ(p.direct, -1);
 }
