@@ -20,6 +20,7 @@ namespace {
 constexpr const char* jump_sound = "jump";
 constexpr const char* skid_sound = "skid";
 constexpr const char* bump_sound = "bump";
+constexpr const char* stomp_sound = "stomp";
 constexpr const char* swim_sound = "swim";
 constexpr const char* spin_sound = "spin";
 constexpr const char* shrink_sound = "warp";
@@ -186,12 +187,14 @@ void Pelko::settle_on_slopes() {
 }
 
 void Pelko::move() {
-    // In water he always swims; on a vine or net he climbs; otherwise he moves on foot.
-    // Clinging to walls has an operation of its own, which comes with the wall grab.
+    // In water he always swims; on a vine or net he climbs, on a wall he clings;
+    // otherwise he moves on foot.
     if (isswim == 1)
         swimmove();
     else if (state == int(HeroState::climbing))
         climbmove();
+    else if (state == int(HeroState::onwall))
+        wallmove();
     else
         landmove();
 }
@@ -416,8 +419,9 @@ void Pelko::stomp_upkeep() {
 }
 
 // What the jump key does in the air for the forms that wag a tail, float or fly; only
-// on foot, not ducking, with a plain stomp and the keys on. The wall grab every form
-// has comes with the walls themselves.
+// on foot, not ducking, with a plain stomp and the keys on. After the wag, and before
+// floating or flying, every form grabs a wall it falls along while facing it; a wag
+// that lifts him puts the grab off until he falls again.
 void Pelko::air_abilities() {
     World& w = world();
     bool free = airborne() && isduck == 0 && stompstyle == 0 && controls() &&
@@ -425,17 +429,11 @@ void Pelko::air_abilities() {
     if (!free) {
         isfloating = 0;
     } else {
-        switch (traits(form()).air) {
-        case AirAbility::tailwag:
-            wag_tail();
-            break;
-        case AirAbility::floating:
-        case AirAbility::beeflight:
+        AirAbility air = traits(form()).air;
+        if (air == AirAbility::tailwag) wag_tail();
+        bool on_wall = wall_grab();
+        if (!on_wall && (air == AirAbility::floating || air == AirAbility::beeflight))
             float_or_fly();
-            break;
-        default:
-            break;
-        }
     }
     SoundId spin = w.content().sound(spin_sound);
     if (isfloating == 1 && floatnow == 0) {
@@ -487,7 +485,7 @@ void Pelko::float_or_fly() {
     }
 }
 
-// --- vines and nets -----------------------------------------------------------------
+// --- vines, nets and walls ------------------------------------------------------------
 
 bool Pelko::on_climb() const {
     return world().first_meeting(*this, x, y, {world().kind_of<Climb>(), false, true, this});
@@ -500,6 +498,18 @@ bool Pelko::on_net() const {
 bool Pelko::floor_under_feet() const {
     Rect under = across(box().bottom + 1);
     return floor_at(under) || slope_at(under);
+}
+
+// The strips beside the box where a wall is clung to: the box's own edge column and
+// the one beyond it, below the head.
+bool Pelko::wall_right() const {
+    Rect b = box();
+    return solid_at({b.right, b.top + wall_top_inset, b.right + 1, b.bottom - 1});
+}
+
+bool Pelko::wall_left() const {
+    Rect b = box();
+    return solid_at({b.left - 1, b.top + wall_top_inset, b.left, b.bottom - 1});
 }
 
 // UP on a vine or net takes hold of it, and so does DOWN in the air; only with free
@@ -558,6 +568,60 @@ void Pelko::climbmove() {
         netsmack = 1;
         arm(netsmackend, netsmack_frames);
         w.play(w.content().sound(bump_sound));
+    }
+}
+
+// Falling with free hands along a wall he faces, he clings to it; all but the ninja
+// turn to face away from it, ready to jump off.
+bool Pelko::wall_grab() {
+    if (!(vspeed > 0) || holding != int(Hands::emptyhanded)) return false;
+    if (!(direct == 1 ? wall_right() : wall_left())) return false;
+    state = int(HeroState::onwall);
+    vspeed = 0;
+    gravity = 0;
+    isfloating = 0;
+    if (!traits(form()).wall_climber) direct = -direct;
+    walljump = 1;
+    return true;
+}
+
+void Pelko::wallmove() {
+    World& w = world();
+    bool climber = traits(form()).wall_climber;
+    bool gone;
+    if (climber)
+        gone = !(direct == 1 ? wall_right() : wall_left());
+    else if (direct == -1)
+        gone = held(key::left) || !wall_right();
+    else
+        gone = held(key::right) || !wall_left();
+    if (gone || floor_under_feet()) {
+        // The ninja climbing over the top of his wall is thrown up past it.
+        if (climber && held(key::up)) vspeed -= wall_top_boost;
+        state = int(HeroState::airborne);
+        jumpnow = int(JumpKey::jumpready);
+        return;
+    }
+    if (climber) {
+        if (controls()) {
+            bool up = held(key::up) && !held(key::down), down = held(key::down) && !held(key::up);
+            vspeed = up ? -wall_climb_speed : down ? wall_climb_speed : Real(0);
+        }
+    } else {
+        vspeed = wall_slide;
+    }
+    if (controls() && pressed(key::jump)) {
+        vspeed = wall_jump;
+        w.play(w.content().sound(jump_sound));
+        jumpnow = int(JumpKey::jumpheld);
+        state = int(HeroState::airborne);
+        if (climber) {
+            direct = -direct;
+        } else {
+            w.play(w.content().sound(stomp_sound));
+            w.make<SpinThump>(x, y + frame_height);
+        }
+        hspeed = wall_jump_push * direct;
     }
 }
 
@@ -951,7 +1015,7 @@ void Pelko::draw(Canvas& canvas) const {
 void register_player(Registry& r) {
     r.add<Pelko, PelkoFace>("pelko");
     for (const char* s : {jump_sound, skid_sound, bump_sound, swim_sound, spin_sound, shrink_sound,
-                          ow_sound, magic_sound})
+                          ow_sound, magic_sound, stomp_sound})
         r.refer_sound(s);
     register_reserve(r);
     register_powerups(r);

@@ -93,9 +93,13 @@ public:
     static constexpr Real waterfall_push = 0.25;
     static constexpr Real jump_out = -3.85;
     static constexpr int surface_reach = 2;
-    // --- vines and nets ---
+    // --- vines, nets and walls ---
     static constexpr Real climb_speed = 1; // each way
     static constexpr Real climb_jump = -3.75;
+    static constexpr Real wall_slide = 1;
+    static constexpr Real wall_climb_speed = 1; // the ninja, up or down
+    static constexpr Real wall_jump = -3.75, wall_jump_push = 3;
+    static constexpr Real wall_top_boost = 4; // the ninja climbing over a wall's top
     static constexpr int netsmack_frames = 2;
 
     // Fields beyond the face.
@@ -135,6 +139,7 @@ public:
     virtual void landmove();
     virtual void swimmove();
     virtual void climbmove();
+    virtual void wallmove();
 
 protected:
     // Terrain near the hero, by box or by precise shape.
@@ -166,11 +171,14 @@ protected:
     void wag_tail();
     void float_or_fly();
     void climb_start();
+    bool wall_grab();
 
-    // Terrain for vines and nets.
+    // Terrain for vines, nets and walls.
     bool on_climb() const;
     bool on_net() const;
     bool floor_under_feet() const;
+    bool wall_right() const;
+    bool wall_left() const;
 
     // swimmove's parts.
     void swim_free();

@@ -1,4 +1,6 @@
+#include "core/effects/effects.h"
 #include "core/game_fixture.h"
+#include "player/forms.h"
 #include "player/pelko.h"
 
 namespace tulo::testing {
@@ -18,6 +20,19 @@ place = [ { kind = "solid", at = [0, 192], xscale = 50, yscale = 2 },
 )"
                   : "") +
            "]\n";
+}
+
+// Two walls facing each other across a shaft x = 160..239, from y = 0 down to the
+// ground at 192; the hero high up in it (at x = 234 his box touches the right wall).
+std::string shaft_room(int hero_y = 40, int hero_x = 228) {
+    return R"(size = [400, 216]
+place = [ { kind = "solid", at = [0, 192], xscale = 25, yscale = 2 },
+          { kind = "solid", at = [128, 0], xscale = 2, yscale = 12 },
+          { kind = "solid", at = [240, 0], xscale = 2, yscale = 12 },
+          { kind = "pelko", at = [)" +
+           std::to_string(hero_x) + ", " + std::to_string(hero_y) + R"(] },
+]
+)";
 }
 
 struct Climbing : ::testing::Test {
@@ -164,6 +179,136 @@ TEST_F(Climbing, WithHandsFullOrOnAMountHeCannotTakeHold) {
         frames(w, 10, {{key::up, true}});
         EXPECT_NE(p.state, int(HeroState::climbing)) << int(h);
     }
+}
+
+// Falling along a wall he faces, every form clings to it, turns away from it and slides;
+// a wall jump sends him across to the other wall, which he then faces and grabs.
+TEST_F(Climbing, WallJumpsCarryHimFromWallToWall) {
+    heard.clear();
+    World w = play(shaft_room());
+    Pelko& p = hero(w);
+    frame(w, {{key::right, true}});
+    for (int f = 0; f < 100 && p.state != int(HeroState::onwall); ++f) frame(w);
+    ASSERT_EQ(p.state, int(HeroState::onwall));
+    EXPECT_EQ(p.direct, -1); // away from the wall on his right
+    EXPECT_EQ(p.walljump, 1);
+    frames(w, 2);
+    EXPECT_EQ(p.vspeed, Pelko::wall_slide);
+    EXPECT_EQ(p.sprite, pelkoskid(w));
+    frame(w, {{key::right, false}, {key::jump, true}});
+    EXPECT_EQ(p.state, int(HeroState::airborne));
+    EXPECT_EQ(p.hspeed, -Pelko::wall_jump_push);
+    EXPECT_EQ(p.vspeed, Pelko::wall_jump);
+    EXPECT_TRUE(heard_sound("stomp"));
+    EXPECT_FALSE(w.all(w.kind_of<SpinThump>()).empty());
+    // RIGHT steers him but does not turn him till he lands.
+    frame(w, {{key::jump, false}, {key::right, true}});
+    frame(w, {{key::right, false}});
+    EXPECT_EQ(p.direct, -1);
+    for (int f = 0; f < 100 && p.state != int(HeroState::onwall); ++f) frame(w);
+    ASSERT_EQ(p.state, int(HeroState::onwall));
+    EXPECT_EQ(p.direct, 1);
+    EXPECT_LT(p.x, 200);
+}
+
+// Jumping up along a wall he faces, he takes hold of it only once he starts to fall.
+TEST_F(Climbing, RisingPastAWallHeDoesNotGrabIt) {
+    World w = play(shaft_room(160));
+    Pelko& p = hero(w);
+    frames(w, 5);
+    frames(w, 20, {{key::right, true}}); // pressed against the wall
+    ASSERT_LT(p.state, int(HeroState::airborne));
+    w.frame({{key::jump, true}});
+    int rising_frames = 0;
+    for (int f = 0; f < 60 && p.state != int(HeroState::onwall); ++f) {
+        frame(w);
+        if (p.vspeed < 0) ++rising_frames;
+    }
+    EXPECT_GT(rising_frames, 10);
+    ASSERT_EQ(p.state, int(HeroState::onwall));
+    EXPECT_EQ(p.direct, -1);
+}
+
+// A tail form's wag comes before the wall grab: pressed as he would take hold, it
+// checks his fall, and he grabs the wall only once he falls again.
+TEST_F(Climbing, ATailWagPutsTheWallGrabOff) {
+    World w = play(shaft_room(40, 234), {"powerup=" + std::to_string(int(Form::leaf))});
+    Pelko& p = hero(w);
+    frame(w); // falling, still in his grace frames
+    ASSERT_GT(p.vspeed, 0);
+    p.state = int(HeroState::airborne);
+    frame(w, {{key::jump, true}});
+    EXPECT_EQ(p.state, int(HeroState::airborne));
+    EXPECT_GT(p.wiggle, 0);
+    EXPECT_LT(p.vspeed, 0);
+    EXPECT_EQ(p.direct, 1);
+    frame(w, {{key::jump, false}}); // still rising as this frame begins
+    EXPECT_EQ(p.state, int(HeroState::airborne));
+    frame(w);
+    ASSERT_EQ(p.state, int(HeroState::onwall));
+    EXPECT_EQ(p.direct, -1);
+}
+
+TEST_F(Climbing, LettingGoOfAWall) {
+    struct Case {
+        const char* name;
+        int powerup;
+        int away; // the arrow held once on the wall, 0 for none
+        bool lets_go;
+    };
+    const Case cases[] = {
+        {"small, the arrow away", 0, key::left, true},
+        {"small, the arrow toward", 0, key::right, false},
+        {"ninja, the arrow away", int(Form::ninjasuit), key::left, false},
+    };
+    for (const Case& c : cases) {
+        World w = play(shaft_room(), {"powerup=" + std::to_string(c.powerup)});
+        Pelko& p = hero(w);
+        frame(w, {{key::right, true}});
+        for (int f = 0; f < 100 && p.state != int(HeroState::onwall); ++f) frame(w);
+        ASSERT_EQ(p.state, int(HeroState::onwall)) << c.name;
+        frame(w, {{key::right, false}});
+        frame(w, {{c.away, true}});
+        frame(w);
+        EXPECT_EQ(p.state != int(HeroState::onwall), c.lets_go) << c.name;
+    }
+    // Sliding down to the ground ends the cling.
+    World w = play(shaft_room());
+    Pelko& p = hero(w);
+    frame(w, {{key::right, true}});
+    for (int f = 0; f < 100 && p.state != int(HeroState::onwall); ++f) frame(w);
+    ASSERT_EQ(p.state, int(HeroState::onwall));
+    for (int f = 0; f < 300 && p.state != int(HeroState::standing); ++f) frame(w);
+    EXPECT_EQ(p.state, int(HeroState::standing));
+    EXPECT_EQ(p.y, 192 - Pelko::frame_height);
+}
+
+// The ninja faces his wall and climbs it; over its top he is thrown up at 5 a frame.
+TEST_F(Climbing, TheNinjaClimbsHisWallAndIsThrownOverItsTop) {
+    World w = play(R"(size = [400, 216]
+place = [ { kind = "solid", at = [0, 192], xscale = 25, yscale = 2 },
+          { kind = "solid", at = [240, 96], xscale = 2, yscale = 6 },
+          { kind = "pelko", at = [228, 60] },
+]
+)",
+                   {"powerup=" + std::to_string(int(Form::ninjasuit))});
+    Pelko& p = hero(w);
+    frame(w, {{key::right, true}});
+    for (int f = 0; f < 100 && p.state != int(HeroState::onwall); ++f) frame(w);
+    ASSERT_EQ(p.state, int(HeroState::onwall));
+    EXPECT_EQ(p.direct, 1);
+    frame(w, {{key::right, false}});
+    Real still = p.y;
+    frames(w, 5);
+    EXPECT_EQ(p.y, still);
+    frame(w, {{key::up, true}});
+    Real released = 0;
+    for (int f = 0; f < 200 && p.state == int(HeroState::onwall); ++f) {
+        frame(w);
+        if (p.state != int(HeroState::onwall)) released = p.vspeed;
+    }
+    EXPECT_EQ(p.state, int(HeroState::airborne));
+    EXPECT_EQ(released, -Pelko::wall_climb_speed - Pelko::wall_top_boost);
 }
 
 } // namespace

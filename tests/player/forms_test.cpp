@@ -241,7 +241,8 @@ TEST_F(Forms, TakingAFormChangesTheSpriteAndKeepsThePose) {
     EXPECT_EQ(p.sprite, poses(w).at(Form::hammersuit, Pose::duck));
 }
 
-// The frog walks in his skid sprite: off a wall and on his feet, the skid sound stops.
+// The frog walks in his skid sprite: from the wall pose to standing the sprite stays
+// the same, and still the skid sound stops.
 TEST_F(Forms, TheFrogStopsSkiddingWhenHisSpriteStaysTheSame) {
     World w = play(int(Form::frogsuit));
     Pelko& p = hero(w);
@@ -250,7 +251,18 @@ TEST_F(Forms, TheFrogStopsSkiddingWhenHisSpriteStaysTheSame) {
     p.state = int(HeroState::onwall); // as the wall grab leaves him
     p.end_step();
     ASSERT_TRUE(w.is_playing(skid));
-    frame(w); // his floor puts him back to standing
+    ASSERT_EQ(p.sprite, pelkowalk(w));
+    p.state = int(HeroState::standing);
+    p.end_step();
+    EXPECT_FALSE(w.is_playing(skid));
+    EXPECT_EQ(p.skidnow, 0);
+    // Played: the floor under his feet ends the cling, and the next frame he stands.
+    p.state = int(HeroState::onwall);
+    p.end_step();
+    ASSERT_TRUE(w.is_playing(skid));
+    frame(w);
+    EXPECT_EQ(p.state, int(HeroState::airborne));
+    frame(w);
     ASSERT_EQ(p.state, int(HeroState::standing));
     EXPECT_EQ(p.sprite, pelkowalk(w));
     EXPECT_FALSE(w.is_playing(skid));

@@ -328,9 +328,13 @@ int route(const RouteOptions& o) {
                 kept.push_back(std::move(*next[i]));
             }
             beam = std::move(kept);
-            if (round % 50 == 49)
+            if (round % 50 == 49) {
                 std::cerr << "line " << leg.line << ": " << (round + 1) * o.step_frames
-                          << " frames, nearest " << beam.front().score << "\n";
+                          << " frames, nearest " << beam.front().score;
+                if (const Instance* h = hero_of(beam.front().game.world))
+                    std::cerr << " at " << rnd(h->x) << "," << rnd(h->y);
+                std::cerr << "\n";
+            }
         }
         if (!found) {
             std::cerr << o.plan << ":" << leg.line << ": no way found within "
