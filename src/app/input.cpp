@@ -180,6 +180,7 @@ void Input::open_pad(int device_index) {
     pad_ = SDL_GameControllerOpen(device_index);
     if (!pad_) return;
     pad_id_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_));
+    events_.push_back({pad::plugged, true, true});
 }
 
 void Input::close_pad() {
@@ -191,6 +192,7 @@ void Input::close_pad() {
     SDL_GameControllerClose(pad_);
     pad_ = nullptr;
     pad_id_ = -1;
+    events_.push_back({pad::plugged, false, true});
 }
 
 void Input::pad_source(int button, Source source, bool on) {
@@ -268,15 +270,6 @@ std::vector<KeyEvent> Input::before_frame(World& world) {
     for (int i = 0; i < touch_points; ++i) {
         const Touch& t = touches_[std::size_t(i)];
         world.set_touch(i, t.down, t.x, t.y);
-    }
-    world.keys().set_pad_connected(pad_ != nullptr);
-
-    frame_keys_.clear();
-    for (int code = 0; code < key::count; ++code) {
-        bool tapped = std::any_of(events_.begin(), events_.end(), [&](const KeyEvent& e) {
-            return !e.pad && e.down && e.code == code;
-        });
-        if (key_sources_[std::size_t(code)] || tapped) frame_keys_.push_back(code);
     }
     frame_touches_ = touches_;
     for (Touch& t : touches_) {

@@ -32,13 +32,11 @@ public:
     // Lets go of every key, button and touch (the window lost focus).
     void release_all();
 
-    // The key events gathered since the last frame, with the touch points and whether a
-    // pad is connected set on the world.
+    // The key and pad events gathered since the last frame (the pad's plugging in and
+    // out among them), with the touch points set on the world.
     std::vector<KeyEvent> before_frame(World& world);
 
-    // What the last frame was handed, for a recording: the keys held in it (one tapped
-    // within it too) and the touches, in view pixels.
-    const std::vector<int>& frame_keys() const { return frame_keys_; }
+    // The touches the last frame was handed, in view pixels, for a recording.
     std::vector<RecordedTouch> frame_touches(int overlay_scale) const;
 
 private:
@@ -72,7 +70,6 @@ private:
 
     std::array<Touch, touch_points> touches_{};
     bool mouse_down_ = false;
-    std::vector<int> frame_keys_;
     std::array<Touch, touch_points> frame_touches_{};
 };
 

@@ -49,9 +49,9 @@ void read_events(Frontend& s) {
 
 void step(Frontend& s) {
     read_events(s);
-    s.world.frame(s.input.before_frame(s.world));
-    if (s.recording)
-        s.recording->add(s.input.frame_keys(), s.input.frame_touches(s.picture.overlay_scale));
+    std::vector<KeyEvent> events = s.input.before_frame(s.world);
+    if (s.recording) s.recording->add_frame(events, s.input.frame_touches(s.picture.overlay_scale));
+    s.world.frame(events);
     s.audio.after_frame(s.world);
     OutboxContext outside{s.window, s.picture, s.windowed};
     carry_out(s.world.outbox(), outside);

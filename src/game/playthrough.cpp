@@ -37,6 +37,20 @@ std::string nth_line(const std::string& text, int n) {
     return {};
 }
 
+// One frame with these events, and the files it saved kept.
+void play_events(PlayedGame& g, const std::vector<KeyEvent>& events) {
+    g.world.frame(events);
+    g.world.outbox().clear();
+    for (const std::string& name : g.world.changed_files()) {
+        auto it = g.world.files().find(name);
+        if (it == g.world.files().end())
+            g.files.erase(name);
+        else
+            g.files[name] = it->second;
+    }
+    g.world.changed_files().clear();
+}
+
 } // namespace
 
 Playthrough parse_playthrough(const std::string& text, const std::string& file) {
@@ -125,17 +139,8 @@ PlayedGame start_playthrough(std::shared_ptr<const Content> content, const Playt
 }
 
 void play_frame(PlayedGame& g, std::vector<int>& held, const std::vector<int>& keys) {
-    g.world.frame(events_between(held, keys));
+    play_events(g, events_between(held, keys));
     held = keys;
-    g.world.outbox().clear();
-    for (const std::string& name : g.world.changed_files()) {
-        auto it = g.world.files().find(name);
-        if (it == g.world.files().end())
-            g.files.erase(name);
-        else
-            g.files[name] = it->second;
-    }
-    g.world.changed_files().clear();
 }
 
 PlayedGame replay_playthrough(std::shared_ptr<const Content> content, const Playthrough& p) {
@@ -146,10 +151,11 @@ PlayedGame replay_playthrough(std::shared_ptr<const Content> content, const Play
             std::map<std::string, std::string> files = g.files;
             g = start_playthrough(content, p, std::move(files));
         }
-        std::vector<int> held;
-        for (const RecordingStep& step : p.parts[part].steps)
-            for (int f = 0; f < step.frames && !g.world.ended(); ++f)
-                play_frame(g, held, step.keys);
+        // The touches are left out: no playthrough holds one yet.
+        RecordingPlayer player(p.parts[part]);
+        std::vector<RecordedTouch> touches;
+        for (int f = p.parts[part].total_frames(); f > 0 && !g.world.ended(); --f)
+            play_events(g, player.next(touches));
     }
     return g;
 }

@@ -13,7 +13,9 @@ void Keys::begin_frame(const std::vector<KeyEvent>& events) {
     pad_pressed_.fill(0);
     pad_released_.fill(0);
     for (const KeyEvent& e : events) {
-        if (e.pad)
+        if (e.pad && e.code == pad::plugged)
+            pad_connected_ = e.down;
+        else if (e.pad)
             pad_event(e.code, e.down);
         else if (e.down)
             press(e.code);

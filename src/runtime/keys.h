@@ -47,12 +47,14 @@ constexpr int down = 12;
 constexpr int left = 13;
 constexpr int right = 14;
 constexpr int count = 21;
+// Not a button: an event with this code plugs gamepad 0 in (down) or takes it out (up).
+constexpr int plugged = count;
 } // namespace pad
 
 struct KeyEvent {
     int code = 0;
     bool down = false;
-    bool pad = false; // a button of gamepad 0 rather than a key
+    bool pad = false; // a button of gamepad 0 (or its plug) rather than a key
 };
 
 constexpr int touch_points = 4;

@@ -23,6 +23,20 @@ constexpr std::array<NamedKey, 20> named_keys{{
 }};
 constexpr NamedKey key_three{"3", key::three};
 
+constexpr std::array<NamedKey, 10> named_buttons{{
+    {"pad-a", pad::a},
+    {"pad-b", pad::b},
+    {"pad-x", pad::x},
+    {"pad-y", pad::y},
+    {"pad-back", pad::back},
+    {"pad-start", pad::start},
+    {"pad-up", pad::up},
+    {"pad-down", pad::down},
+    {"pad-left", pad::left},
+    {"pad-right", pad::right},
+}};
+constexpr const char* pad_word = "pad";
+
 // A recording is short text; anything larger is a mistake, not a playthrough.
 constexpr std::size_t max_recording = 4 << 20;
 constexpr int max_step_frames = 10'000'000;
@@ -32,6 +46,19 @@ std::optional<int> whole(const std::string& word) {
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
     if (ec != std::errc() || end != word.data() + word.size()) return std::nullopt;
     return v;
+}
+
+void add_once(std::vector<int>& codes, int code) {
+    if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+}
+
+// Presses and releases that take `held` to `now`, the releases first.
+void changes(const std::vector<int>& held, const std::vector<int>& now, bool pad,
+             std::vector<KeyEvent>& events) {
+    for (int k : held)
+        if (std::find(now.begin(), now.end(), k) == now.end()) events.push_back({k, false, pad});
+    for (int k : now)
+        if (std::find(held.begin(), held.end(), k) == held.end()) events.push_back({k, true, pad});
 }
 
 } // namespace
@@ -48,6 +75,18 @@ std::string key_name(int code) {
         if (k.code == code && std::string(k.name) != "enter") return k.name;
     if (code == key_three.code) return key_three.name;
     return std::to_string(code);
+}
+
+std::optional<int> button_named(const std::string& name) {
+    for (const NamedKey& b : named_buttons)
+        if (name == b.name) return b.code;
+    return std::nullopt;
+}
+
+std::string button_name(int button) {
+    for (const NamedKey& b : named_buttons)
+        if (b.code == button) return b.name;
+    return std::string(pad_word) + "-" + std::to_string(button);
 }
 
 int Recording::total_frames() const {
@@ -86,10 +125,16 @@ Recording parse_recording(const std::string& text, const std::string& file) {
                 step.touches.push_back({*tx, *ty});
                 continue;
             }
-            auto code = key_named(word);
-            if (!code) throw ContentError(file, line, "no key is named \"" + word + "\"");
-            if (std::find(step.keys.begin(), step.keys.end(), *code) == step.keys.end())
-                step.keys.push_back(*code);
+            if (word == pad_word) {
+                step.pad = true;
+            } else if (auto button = button_named(word)) {
+                step.pad = true;
+                add_once(step.buttons, *button);
+            } else if (auto code = key_named(word)) {
+                add_once(step.keys, *code);
+            } else {
+                throw ContentError(file, line, "no key is named \"" + word + "\"");
+            }
         }
         r.steps.push_back(std::move(step));
     };
@@ -111,6 +156,8 @@ std::string format_recording(const Recording& r) {
     for (const RecordingStep& s : r.steps) {
         out += std::to_string(s.frames);
         for (int k : s.keys) out += " " + key_name(k);
+        if (s.pad) out += std::string(" ") + pad_word;
+        for (int b : s.buttons) out += " " + button_name(b);
         for (const RecordedTouch& t : s.touches)
             out += " @" + std::to_string(t.x) + "," + std::to_string(t.y);
         out += "\n";
@@ -123,38 +170,80 @@ std::vector<KeyEvent> RecordingPlayer::next(std::vector<RecordedTouch>& touches)
         ++step_;
         into_step_ = 0;
     }
-    std::vector<int> now;
+    std::vector<int> now, buttons;
+    bool pad = false;
     touches.clear();
     if (step_ < recording_.steps.size()) {
-        now = recording_.steps[step_].keys;
-        touches = recording_.steps[step_].touches;
+        const RecordingStep& s = recording_.steps[step_];
+        now = s.keys;
+        buttons = s.buttons;
+        pad = s.pad;
+        touches = s.touches;
         ++into_step_;
     }
     std::vector<KeyEvent> events;
-    for (int k : held_)
-        if (std::find(now.begin(), now.end(), k) == now.end()) events.push_back({k, false});
-    for (int k : now)
-        if (std::find(held_.begin(), held_.end(), k) == held_.end()) events.push_back({k, true});
+    if (pad && !pad_) events.push_back({pad::plugged, true, true});
+    changes(held_, now, false, events);
+    changes(buttons_held_, buttons, true, events);
+    if (!pad && pad_) events.push_back({pad::plugged, false, true});
     held_ = std::move(now);
+    buttons_held_ = std::move(buttons);
+    pad_ = pad;
     return events;
 }
 
+void RecordingWriter::add_frame(const std::vector<KeyEvent>& events,
+                                const std::vector<RecordedTouch>& touches) {
+    std::vector<int> tapped, buttons_tapped;
+    for (const KeyEvent& e : events) {
+        if (e.pad && e.code == pad::plugged) {
+            pad_ = e.down;
+            continue;
+        }
+        std::vector<int>& held = e.pad ? buttons_held_ : held_;
+        if (e.down) {
+            add_once(held, e.code);
+            add_once(e.pad ? buttons_tapped : tapped, e.code);
+        } else {
+            held.erase(std::remove(held.begin(), held.end(), e.code), held.end());
+        }
+    }
+    RecordingStep frame;
+    frame.keys = held_;
+    for (int k : tapped) add_once(frame.keys, k);
+    frame.buttons = buttons_held_;
+    for (int b : buttons_tapped) add_once(frame.buttons, b);
+    frame.pad = pad_ || !frame.buttons.empty();
+    frame.touches = touches;
+    append(std::move(frame));
+}
+
 void RecordingWriter::add(const std::vector<int>& keys, const std::vector<RecordedTouch>& touches) {
-    std::vector<int> sorted = keys;
-    std::sort(sorted.begin(), sorted.end());
+    RecordingStep frame;
+    frame.keys = keys;
+    frame.touches = touches;
+    append(std::move(frame));
+}
+
+void RecordingWriter::append(RecordingStep frame) {
+    frame.frames = 1;
+    std::sort(frame.keys.begin(), frame.keys.end());
+    std::sort(frame.buttons.begin(), frame.buttons.end());
     if (!recording_.steps.empty()) {
         RecordingStep& last = recording_.steps.back();
-        bool same_touches = last.touches.size() == touches.size() &&
-                            std::equal(touches.begin(), touches.end(), last.touches.begin(),
-                                       [](const RecordedTouch& a, const RecordedTouch& b) {
-                                           return a.x == b.x && a.y == b.y;
-                                       });
-        if (last.keys == sorted && same_touches) {
+        bool same_touches =
+            last.touches.size() == frame.touches.size() &&
+            std::equal(frame.touches.begin(), frame.touches.end(), last.touches.begin(),
+                       [](const RecordedTouch& a, const RecordedTouch& b) {
+                           return a.x == b.x && a.y == b.y;
+                       });
+        if (last.keys == frame.keys && same_touches && last.pad == frame.pad &&
+            last.buttons == frame.buttons) {
             ++last.frames;
             return;
         }
     }
-    recording_.steps.push_back({1, sorted, touches, 0});
+    recording_.steps.push_back(std::move(frame));
 }
 
 } // namespace tulo

@@ -151,6 +151,34 @@ TEST_F(Shortcuts, TheGamepadPressesItsKeys) {
     EXPECT_FALSE(w.keys().pressed(key::pause));
 }
 
+// A button (or the stick, which arrives as the d-pad) pressed and let go between two
+// frames is a one-frame press followed by its release, never a key left held.
+TEST_F(Shortcuts, AGamepadTapQuickerThanAFrameIsPressedAndLetGo) {
+    p.gamepad = 1;
+    struct Case {
+        int button, key;
+    };
+    for (Case c : {Case{pad::a, key::jump}, Case{pad::right, key::right}, Case{pad::x, key::action},
+                   Case{pad::start, key::pause}}) {
+        SCOPED_TRACE(c.button);
+        w.frame({{c.button, true, true}, {c.button, false, true}});
+        EXPECT_TRUE(w.keys().pressed(c.key));
+        EXPECT_TRUE(w.keys().released(c.key));
+        EXPECT_FALSE(w.keys().held(c.key));
+        w.frame();
+        EXPECT_FALSE(w.keys().held(c.key));
+        EXPECT_FALSE(w.keys().pressed(c.key));
+    }
+
+    // Let go and pressed again between two frames: a new press, and still held.
+    w.frame({{pad::a, true, true}});
+    w.frame({{pad::a, false, true}, {pad::a, true, true}});
+    EXPECT_TRUE(w.keys().pressed(key::jump));
+    EXPECT_TRUE(w.keys().held(key::jump));
+    w.frame({{pad::a, false, true}});
+    EXPECT_FALSE(w.keys().held(key::jump));
+}
+
 TEST_F(Shortcuts, ARoomTriedDirectlyIsLiveAtOnceAndAFadeEndsBlack) {
     EXPECT_GE(p.done, 1); // no fade-in
     w.frame();

@@ -3,6 +3,7 @@
 #include "runtime/recording.h"
 #include "runtime/trace.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -180,6 +181,48 @@ TEST(Recordings, PlayAsPressesAndReleasesAgainstTheLastFrame) {
     ASSERT_EQ(f3.size(), 1u);
     EXPECT_EQ(f3[0].code, key::jump);
     EXPECT_EQ(p.next(t).size(), 2u); // both released
+}
+
+// The pad is written as the game reads it: plugged in, and its buttons before they
+// become keys. A button tapped within a frame is held for that frame, as a key is.
+TEST(Recordings, ThePadIsWrittenReadAndPlayedBack) {
+    RecordingWriter w;
+    w.add_frame({{pad::plugged, true, true}, {key::x, true}}, {});
+    w.add_frame({{pad::right, true, true}}, {});
+    w.add_frame({}, {});
+    w.add_frame({{pad::a, true, true}, {pad::a, false, true}}, {});
+    w.add_frame({{pad::right, false, true}, {pad::plugged, false, true}, {key::x, false}}, {});
+    std::string text = format_recording(w.recording());
+    EXPECT_EQ(text, "1 x pad\n2 x pad pad-right\n1 x pad pad-a pad-right\n1\n");
+    EXPECT_EQ(format_recording(parse_recording(text, "k")), text);
+
+    // A button implies the pad; the player plugs it in before the first press and takes
+    // it out after the last release.
+    RecordingPlayer p(parse_recording("1 pad-start; 1 pad; 1", "k"));
+    std::vector<RecordedTouch> t;
+    auto has = [](const std::vector<KeyEvent>& events, KeyEvent e) {
+        return std::any_of(events.begin(), events.end(), [&](const KeyEvent& x) {
+            return x.code == e.code && x.down == e.down && x.pad == e.pad;
+        });
+    };
+    std::vector<KeyEvent> f1 = p.next(t);
+    ASSERT_EQ(f1.size(), 2u);
+    EXPECT_EQ(f1[0].code, pad::plugged);
+    EXPECT_TRUE(has(f1, {pad::start, true, true}));
+    std::vector<KeyEvent> f2 = p.next(t);
+    ASSERT_EQ(f2.size(), 1u);
+    EXPECT_TRUE(has(f2, {pad::start, false, true}));
+    std::vector<KeyEvent> f3 = p.next(t);
+    ASSERT_EQ(f3.size(), 1u);
+    EXPECT_TRUE(has(f3, {pad::plugged, false, true}));
+
+    Keys k;
+    k.begin_frame(f1);
+    EXPECT_TRUE(k.pad_connected());
+    EXPECT_TRUE(k.pad_pressed(pad::start));
+    k.begin_frame(f3);
+    EXPECT_FALSE(k.pad_connected());
+    EXPECT_THROW(parse_recording("1 pad-z", "k"), ContentError);
 }
 
 TEST(Traces, TheSameRoomSeedAndKeysGiveTheSameTraceAndADifferenceIsFound) {

@@ -218,14 +218,18 @@ void Persistent::take_up_new_pad() {
     padseen = connected;
 }
 
+// A button can go down and up again between two frames: its key is then pressed for
+// this frame and let go, as a key tapped that quickly is. One let go and pressed again
+// stays down, its key let go first so that the press is a new one.
 void Persistent::map_gamepad() {
     if (gamepad != 1) return;
     Keys& k = world().keys();
     for (const PadKey& row : gamepad_table) {
-        if (k.pad_pressed(row.button))
-            k.press(row.key);
-        else if (k.pad_released(row.button))
-            k.release(row.key);
+        bool down = k.pad_held(row.button);
+        bool released = k.pad_released(row.button);
+        if (released && down) k.release(row.key);
+        if (k.pad_pressed(row.button)) k.press(row.key);
+        if (released && !down) k.release(row.key);
     }
 }
 
