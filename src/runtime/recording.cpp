@@ -52,13 +52,30 @@ void add_once(std::vector<int>& codes, int code) {
     if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
 }
 
-// Presses and releases that take `held` to `now`, the releases first.
-void changes(const std::vector<int>& held, const std::vector<int>& now, bool pad,
-             std::vector<KeyEvent>& events) {
-    for (int k : held)
-        if (std::find(now.begin(), now.end(), k) == now.end()) events.push_back({k, false, pad});
-    for (int k : now)
-        if (std::find(held.begin(), held.end(), k) == held.end()) events.push_back({k, true, pad});
+bool has(const std::vector<int>& codes, int code) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+// The presses and releases of one frame: each key goes from `held` to `now`, and one
+// struck turns the other way and back first. The keys held before come first, so that a
+// plain change lets go before it presses.
+void changes(const std::vector<int>& held, const std::vector<int>& now,
+             const std::vector<int>& struck, bool pad, std::vector<KeyEvent>& events) {
+    std::vector<int> codes = held;
+    for (int k : now) add_once(codes, k);
+    for (int k : struck) add_once(codes, k);
+    for (int k : codes) {
+        bool down = has(held, k);
+        auto turn = [&] {
+            down = !down;
+            events.push_back({k, down, pad});
+        };
+        if (has(struck, k)) {
+            turn();
+            turn();
+        }
+        if (down != has(now, k)) turn();
+    }
 }
 
 } // namespace
@@ -125,13 +142,15 @@ Recording parse_recording(const std::string& text, const std::string& file) {
                 step.touches.push_back({*tx, *ty});
                 continue;
             }
-            if (word == pad_word) {
+            bool struck = word.size() > 1 && word.back() == '!';
+            std::string name = struck ? word.substr(0, word.size() - 1) : word;
+            if (name == pad_word && !struck) {
                 step.pad = true;
-            } else if (auto button = button_named(word)) {
+            } else if (auto button = button_named(name)) {
                 step.pad = true;
-                add_once(step.buttons, *button);
-            } else if (auto code = key_named(word)) {
-                add_once(step.keys, *code);
+                add_once(struck ? step.button_taps : step.buttons, *button);
+            } else if (auto code = key_named(name)) {
+                add_once(struck ? step.key_taps : step.keys, *code);
             } else {
                 throw ContentError(file, line, "no key is named \"" + word + "\"");
             }
@@ -156,8 +175,10 @@ std::string format_recording(const Recording& r) {
     for (const RecordingStep& s : r.steps) {
         out += std::to_string(s.frames);
         for (int k : s.keys) out += " " + key_name(k);
+        for (int k : s.key_taps) out += " " + key_name(k) + "!";
         if (s.pad) out += std::string(" ") + pad_word;
         for (int b : s.buttons) out += " " + button_name(b);
+        for (int b : s.button_taps) out += " " + button_name(b) + "!";
         for (const RecordedTouch& t : s.touches)
             out += " @" + std::to_string(t.x) + "," + std::to_string(t.y);
         out += "\n";
@@ -165,55 +186,66 @@ std::string format_recording(const Recording& r) {
     return out;
 }
 
+bool RecordingPlayer::done() const {
+    for (std::size_t i = step_; i < recording_.steps.size(); ++i)
+        if (recording_.steps[i].frames > (i == step_ ? into_step_ : 0)) return false;
+    return true;
+}
+
 std::vector<KeyEvent> RecordingPlayer::next(std::vector<RecordedTouch>& touches) {
     while (step_ < recording_.steps.size() && into_step_ >= recording_.steps[step_].frames) {
         ++step_;
         into_step_ = 0;
     }
-    std::vector<int> now, buttons;
-    bool pad = false;
-    touches.clear();
+    RecordingStep now;
+    now.pad = pad_;
     if (step_ < recording_.steps.size()) {
-        const RecordingStep& s = recording_.steps[step_];
-        now = s.keys;
-        buttons = s.buttons;
-        pad = s.pad;
-        touches = s.touches;
+        now = recording_.steps[step_];
         ++into_step_;
     }
+    touches = now.touches;
     std::vector<KeyEvent> events;
-    if (pad && !pad_) events.push_back({pad::plugged, true, true});
-    changes(held_, now, false, events);
-    changes(buttons_held_, buttons, true, events);
-    if (!pad && pad_) events.push_back({pad::plugged, false, true});
-    held_ = std::move(now);
-    buttons_held_ = std::move(buttons);
-    pad_ = pad;
+    if (now.pad && !pad_) events.push_back({pad::plugged, true, true});
+    changes(held_, now.keys, now.key_taps, false, events);
+    changes(buttons_held_, now.buttons, now.button_taps, true, events);
+    if (!now.pad && pad_) events.push_back({pad::plugged, false, true});
+    held_ = std::move(now.keys);
+    buttons_held_ = std::move(now.buttons);
+    pad_ = now.pad;
     return events;
 }
 
 void RecordingWriter::add_frame(const std::vector<KeyEvent>& events,
                                 const std::vector<RecordedTouch>& touches) {
-    std::vector<int> tapped, buttons_tapped;
+    // How often each key and button turned: twice or more, and it was struck.
+    std::vector<std::pair<int, int>> key_turns, button_turns;
     for (const KeyEvent& e : events) {
         if (e.pad && e.code == pad::plugged) {
             pad_ = e.down;
             continue;
         }
         std::vector<int>& held = e.pad ? buttons_held_ : held_;
-        if (e.down) {
-            add_once(held, e.code);
-            add_once(e.pad ? buttons_tapped : tapped, e.code);
-        } else {
-            held.erase(std::remove(held.begin(), held.end(), e.code), held.end());
-        }
+        if (has(held, e.code) == e.down) continue; // the game passes it by too
+        if (e.down)
+            held.push_back(e.code);
+        else
+            held.erase(std::find(held.begin(), held.end(), e.code));
+        auto& turns = e.pad ? button_turns : key_turns;
+        auto it = std::find_if(turns.begin(), turns.end(),
+                               [&](const std::pair<int, int>& t) { return t.first == e.code; });
+        if (it == turns.end())
+            turns.push_back({e.code, 1});
+        else
+            ++it->second;
     }
     RecordingStep frame;
     frame.keys = held_;
-    for (int k : tapped) add_once(frame.keys, k);
     frame.buttons = buttons_held_;
-    for (int b : buttons_tapped) add_once(frame.buttons, b);
-    frame.pad = pad_ || !frame.buttons.empty();
+    for (auto [code, n] : key_turns)
+        if (n >= 2) frame.key_taps.push_back(code);
+    for (auto [code, n] : button_turns)
+        if (n >= 2) frame.button_taps.push_back(code);
+    frame.pad = pad_ || !frame.buttons.empty() || !frame.button_taps.empty();
     frame.touches = touches;
     append(std::move(frame));
 }
@@ -229,6 +261,8 @@ void RecordingWriter::append(RecordingStep frame) {
     frame.frames = 1;
     std::sort(frame.keys.begin(), frame.keys.end());
     std::sort(frame.buttons.begin(), frame.buttons.end());
+    std::sort(frame.key_taps.begin(), frame.key_taps.end());
+    std::sort(frame.button_taps.begin(), frame.button_taps.end());
     if (!recording_.steps.empty()) {
         RecordingStep& last = recording_.steps.back();
         bool same_touches =
@@ -238,7 +272,8 @@ void RecordingWriter::append(RecordingStep frame) {
                            return a.x == b.x && a.y == b.y;
                        });
         if (last.keys == frame.keys && same_touches && last.pad == frame.pad &&
-            last.buttons == frame.buttons) {
+            last.buttons == frame.buttons && last.key_taps == frame.key_taps &&
+            last.button_taps == frame.button_taps) {
             ++last.frames;
             return;
         }

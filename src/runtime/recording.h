@@ -5,6 +5,9 @@
 // Gamepad 0 is written the way the game reads it, before it turns the buttons into
 // keys: `pad` while it is plugged in, and `pad-a`, `pad-start`, `pad-left`, ... for its
 // buttons held (a button implies the pad): "60 pad; 20 pad pad-right pad-a".
+// A key or button written with a `!` was struck within each of the step's frames, in
+// the gap before it: `jump!` alone is a tap (pressed and let go), `jump! jump` a key let
+// go and pressed again, so held with a fresh press: "1 pad pad-a!; 1 right right!".
 
 #include "error.h"
 #include "keys.h"
@@ -26,6 +29,8 @@ struct RecordingStep {
     int line = 0;
     bool pad = false;         // gamepad 0 is plugged in
     std::vector<int> buttons; // and these of its buttons are held
+    // Struck within each frame: these went the other way and back (or back again).
+    std::vector<int> key_taps, button_taps;
 };
 
 struct Recording {
@@ -47,9 +52,11 @@ std::string button_name(int button);
 class RecordingPlayer {
 public:
     explicit RecordingPlayer(Recording r) : recording_(std::move(r)) {}
-    bool done() const { return step_ >= recording_.steps.size(); }
+    // Every frame of the recording has been played.
+    bool done() const;
     // The events for the next frame (presses and releases against the last frame, the
-    // pad's among them), and the touch points to hold, in view pixels.
+    // pad's among them), and the touch points to hold, in view pixels. Past the end
+    // nothing is held or touched, and the pad stays as the last frame left it.
     std::vector<KeyEvent> next(std::vector<RecordedTouch>& touches);
 
 private:
@@ -63,8 +70,8 @@ private:
 // Builds a recording frame by frame.
 class RecordingWriter {
 public:
-    // A frame by the device events it was handed: what they leave held, and what they
-    // pressed and let go within the frame, which a recording can only hold for it.
+    // A frame by the device events it was handed: what they leave held, whether the pad
+    // is plugged in, and what they struck within the frame.
     void add_frame(const std::vector<KeyEvent>& events, const std::vector<RecordedTouch>& touches);
     // A frame by the keys held in it.
     void add(const std::vector<int>& keys, const std::vector<RecordedTouch>& touches);
