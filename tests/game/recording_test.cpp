@@ -14,7 +14,7 @@ TEST(PadRecordings, AGamepadSessionReplaysTheSameGame) {
           { kind = "pelko", at = [100, 160] },
 )"));
     // The pad is there from the first frame: it runs (the stick pushed right, with the
-    // run button), jumps, then the keyboard takes over and the pad is pulled out.
+    // run button), jumps, hops, then the keyboard takes over and the pad is pulled out.
     auto session = [](int f) -> std::vector<KeyEvent> {
         switch (f) {
         case 0:
@@ -25,6 +25,8 @@ TEST(PadRecordings, AGamepadSessionReplaysTheSameGame) {
             return {{pad::a, false, true}};
         case 70:
             return {{pad::right, false, true}, {pad::b, false, true}, {key::left, true}};
+        case 74: // a hop on a tap shorter than a frame
+            return {{pad::a, true, true}, {pad::a, false, true}};
         case 80:
             return {{key::jump, true}, {pad::plugged, false, true}};
         case 90:

@@ -191,7 +191,10 @@ TEST(Recordings, ParseKeysTouchesCommentsAndMistakes) {
     for (auto [text, message] :
          {std::pair{"10 jmp", "k:1: no key is named \"jmp\""},
           {"1\nright", "k:2: a line must start with its number of frames, not \"right\""},
-          {"3 @1", "k:1: a touch is written @X,Y, not @1"}}) {
+          {"3 @1", "k:1: a touch is written @X,Y, not @1"},
+          {"1 pad\n2 pad pad-z", "k:2: no key is named \"pad-z\""},
+          {"1 pad!", "k:1: no key is named \"pad!\""},
+          {"1 jump!!", "k:1: no key is named \"jump!!\""}}) {
         try {
             parse_recording(text, "k");
             ADD_FAILURE() << text;
@@ -214,46 +217,82 @@ TEST(Recordings, PlayAsPressesAndReleasesAgainstTheLastFrame) {
     EXPECT_EQ(p.next(t).size(), 2u); // both released
 }
 
+// What the game reads of the devices in a frame.
+std::string keys_read(const Keys& k) {
+    std::string s = k.pad_connected() ? "pad" : "-";
+    for (int c = 0; c < key::count; ++c)
+        s += " " + std::to_string(k.held(c)) + std::to_string(k.pressed(c)) +
+             std::to_string(k.released(c));
+    s += " |";
+    for (int b = 0; b < pad::count; ++b)
+        s += " " + std::to_string(k.pad_held(b)) + std::to_string(k.pad_pressed(b)) +
+             std::to_string(k.pad_released(b));
+    return s;
+}
+
 // The pad is written as the game reads it: plugged in, and its buttons before they
-// become keys. A button tapped within a frame is held for that frame, as a key is.
-TEST(Recordings, ThePadIsWrittenReadAndPlayedBack) {
+// become keys. Played back, every frame reads the same as the frame recorded, taps and
+// presses within a frame included, the raw x (which acts as jump) too.
+TEST(Recordings, ThePadAndWhatIsStruckWithinAFrameReplayAsPlayed) {
+    const KeyEvent plug{pad::plugged, true, true}, unplug{pad::plugged, false, true};
+    auto down = [](int b) { return KeyEvent{b, true, true}; };
+    auto up = [](int b) { return KeyEvent{b, false, true}; };
+    const std::vector<std::vector<KeyEvent>> played = {
+        {plug, {key::x, true}},
+        {down(pad::right)},
+        {},
+        {down(pad::a), up(pad::a)}, // a tap
+        {down(pad::a), up(pad::a)}, // and another
+        {down(pad::b)},
+        {up(pad::b), down(pad::b), {key::x, false}},           // let go and pressed again
+        {up(pad::right), down(pad::right), up(pad::right)},    // from held, struck, let go
+        {down(pad::left), up(pad::left), down(pad::left)},     // from free, struck, held
+        {{key::jump, true}, {key::jump, false}, down(pad::y)}, // a key tapped
+        {{key::x, true}, {key::x, false}, {key::x, true}},     // the raw x, as jump
+        {up(pad::left), up(pad::b), up(pad::y), unplug, {key::x, false}},
+        {},
+        {plug, down(pad::start)},
+        {unplug, up(pad::start), plug, down(pad::start)}, // another pad, its button down
+    };
     RecordingWriter w;
-    w.add_frame({{pad::plugged, true, true}, {key::x, true}}, {});
-    w.add_frame({{pad::right, true, true}}, {});
-    w.add_frame({}, {});
-    w.add_frame({{pad::a, true, true}, {pad::a, false, true}}, {});
-    w.add_frame({{pad::right, false, true}, {pad::plugged, false, true}, {key::x, false}}, {});
+    Keys live;
+    std::vector<std::string> reads;
+    for (const auto& events : played) {
+        w.add_frame(events, {});
+        live.begin_frame(events);
+        reads.push_back(keys_read(live));
+    }
     std::string text = format_recording(w.recording());
-    EXPECT_EQ(text, "1 x pad\n2 x pad pad-right\n1 x pad pad-a pad-right\n1\n");
+    EXPECT_EQ(text,
+              "1 x pad\n2 x pad pad-right\n2 x pad pad-right pad-a!\n"
+              "1 x pad pad-b pad-right\n1 pad pad-b pad-right pad-b!\n1 pad pad-b pad-right!\n"
+              "1 pad pad-b pad-left pad-left!\n1 jump! pad pad-b pad-y pad-left\n"
+              "1 x x! pad pad-b pad-y pad-left\n2\n1 pad pad-start\n1 pad pad-start pad-start!\n");
     EXPECT_EQ(format_recording(parse_recording(text, "k")), text);
 
-    // A button implies the pad; the player plugs it in before the first press and takes
-    // it out after the last release.
-    RecordingPlayer p(parse_recording("1 pad-start; 1 pad; 1", "k"));
+    RecordingPlayer p(parse_recording(text, "k"));
+    Keys again;
     std::vector<RecordedTouch> t;
-    auto has = [](const std::vector<KeyEvent>& events, KeyEvent e) {
-        return std::any_of(events.begin(), events.end(), [&](const KeyEvent& x) {
-            return x.code == e.code && x.down == e.down && x.pad == e.pad;
-        });
-    };
-    std::vector<KeyEvent> f1 = p.next(t);
-    ASSERT_EQ(f1.size(), 2u);
-    EXPECT_EQ(f1[0].code, pad::plugged);
-    EXPECT_TRUE(has(f1, {pad::start, true, true}));
-    std::vector<KeyEvent> f2 = p.next(t);
-    ASSERT_EQ(f2.size(), 1u);
-    EXPECT_TRUE(has(f2, {pad::start, false, true}));
-    std::vector<KeyEvent> f3 = p.next(t);
-    ASSERT_EQ(f3.size(), 1u);
-    EXPECT_TRUE(has(f3, {pad::plugged, false, true}));
+    for (std::size_t f = 0; f < played.size(); ++f) {
+        EXPECT_FALSE(p.done());
+        again.begin_frame(p.next(t));
+        EXPECT_EQ(keys_read(again), reads[f]) << "frame " << f;
+    }
+    EXPECT_TRUE(p.done());
+    // Past the end nothing is held, and the pad is still there.
+    again.begin_frame(p.next(t));
+    EXPECT_TRUE(again.pad_connected());
+    EXPECT_TRUE(again.pad_released(pad::start));
 
+    // Written by hand, a button brings the pad with it, and a line without one takes it
+    // out.
+    RecordingPlayer by_hand(parse_recording("1 pad-start; 1", "k"));
     Keys k;
-    k.begin_frame(f1);
+    k.begin_frame(by_hand.next(t));
     EXPECT_TRUE(k.pad_connected());
     EXPECT_TRUE(k.pad_pressed(pad::start));
-    k.begin_frame(f3);
+    k.begin_frame(by_hand.next(t));
     EXPECT_FALSE(k.pad_connected());
-    EXPECT_THROW(parse_recording("1 pad-z", "k"), ContentError);
 }
 
 TEST(Traces, TheSameRoomSeedAndKeysGiveTheSameTraceAndADifferenceIsFound) {
