@@ -66,8 +66,9 @@ void play_frame(PlayedGame& g, std::vector<int>& held, const std::vector<int>& k
 // Ends the game as a player does (its game end runs), keeping what it saves then.
 void finish_game(PlayedGame& g);
 
-// Plays a playthrough frame by frame: each part's keys, pad and touches, the game ending and
-// starting again from the start room with the files it saved wherever a part ends.
+// Plays a playthrough frame by frame: each part's keys, pad and touches, the game
+// ending and starting again from the start room with the files it saved wherever a
+// part ends.
 // After each frame the outbox holds what that frame asked of the outside world (the
 // first frame's also what building the room asked); the next frame clears it.
 class PlaythroughPlayer {
