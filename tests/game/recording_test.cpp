@@ -8,14 +8,14 @@
 namespace tulo::testing {
 namespace {
 
-TEST(PadRecordings, AGamepadSessionReplaysTheSameGame) {
+TEST(PadRecordings, AGameOnTheGamepadReplaysTheSame) {
     GameRooms rooms;
     RoomId room = rooms.room("pad_meadow", level_on_a_floor(R"(
           { kind = "pelko", at = [100, 160] },
 )"));
     // The pad is there from the first frame: it runs (the stick pushed right, with the
     // run button), jumps, hops, then the keyboard takes over and the pad is pulled out.
-    auto session = [](int f) -> std::vector<KeyEvent> {
+    auto input = [](int f) -> std::vector<KeyEvent> {
         switch (f) {
         case 0:
             return {{pad::plugged, true, true}, {pad::right, true, true}, {pad::b, true, true}};
@@ -42,7 +42,7 @@ TEST(PadRecordings, AGamepadSessionReplaysTheSameGame) {
     RecordingWriter writer;
     std::string trace;
     for (int f = 0; f < length; ++f) {
-        std::vector<KeyEvent> events = session(f);
+        std::vector<KeyEvent> events = input(f);
         writer.add_frame(events, {});
         played.frame(events);
         trace += trace_line(played, watch) + "\n";
@@ -60,7 +60,7 @@ TEST(PadRecordings, AGamepadSessionReplaysTheSameGame) {
     }
     EXPECT_EQ(trace_difference(trace, replayed), "") << text;
 
-    // The pad made the hero run and jump: the session is not one of standing still.
+    // The pad made the hero run and jump: the game is not one of standing still.
     Pelko& hero = only<Pelko>(played);
     EXPECT_NE(hero.x, hero.startx);
 
