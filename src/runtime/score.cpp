@@ -23,7 +23,8 @@ constexpr std::int64_t beats_per_whole = 4;
 constexpr std::int64_t ticks_per_beat = ticks_per_whole / beats_per_whole;
 constexpr int longest_length = 64; // the shortest note is a 1/64
 
-constexpr double max_seconds = 600; // longer scores are surely a mistake
+constexpr double max_seconds = 600;                   // longer scores are surely a mistake
+constexpr std::uintmax_t max_score_bytes = 64 * 1024; // a long tune is a few KiB
 constexpr int max_channels = 16;
 constexpr double min_tempo = 20, max_tempo = 1000;
 constexpr int min_bar = 1, max_bar = 16;
@@ -980,6 +981,11 @@ std::vector<Sound> load_sounds(const std::string& folder, bool music, Render whe
         seen[name] = file;
         std::ifstream in(path, std::ios::binary);
         if (!in) throw ContentError(file, 1, "cannot read the file");
+        std::error_code size_error;
+        if (auto bytes = fs::file_size(path, size_error); !size_error && bytes > max_score_bytes)
+            throw ContentError(file, 1,
+                               "a score may be at most " + std::to_string(max_score_bytes / 1024) +
+                                   " KiB");
         auto score = std::make_shared<const SoundScore>(Reader(file).read(in));
         Sound sound = render(*score, file, music, when == Render::now);
         sound.name = name;
