@@ -82,6 +82,11 @@ int play(const Options& o) {
         std::cerr << "tulo: the room order names no room\n";
         return start_failure;
     }
+    // A room the order names ahead of its file cannot be played yet.
+    if (!content->get(first)->made()) {
+        std::cerr << "tulo: the room " << content->get(first)->name << " is not made yet\n";
+        return o.room.empty() ? start_failure : usage_error;
+    }
 
     SdlLibrary sdl;
     if (!sdl.ok) {
@@ -106,6 +111,9 @@ int play(const Options& o) {
         world.emplace(new_game(content, start));
     } catch (const ContentError& e) {
         std::cerr << e.what() << '\n';
+        return start_failure;
+    } catch (const std::exception& e) {
+        std::cerr << "tulo: " << e.what() << '\n';
         return start_failure;
     }
 

@@ -88,7 +88,10 @@ std::shared_ptr<const Content> load_game_content(const std::string& root,
     if (!kinds) kinds = make_registry();
     auto content = std::make_shared<Content>(*Content::load(root, std::move(kinds)));
     derive_pose_table(*content);
-    if (!extra_room.empty()) content->add_room_file(extra_room);
+    if (!extra_room.empty()) {
+        content->add_room_file(extra_room);
+        check_placements(*content);
+    }
     return content;
 }
 
@@ -101,9 +104,9 @@ World new_game(std::shared_ptr<const Content> content, const GameStart& start) {
     if (direct) state->trial_sets.push_back("pelkostart=1");
     state->trial_sets.insert(state->trial_sets.end(), start.sets.begin(), start.sets.end());
     state->direct_start = direct;
-    std::string unknown;
-    if (Globals scratch = *state; !apply_trial_sets(scratch, &unknown))
-        throw std::invalid_argument("no global is named \"" + unknown + "\"");
+    std::string problem;
+    if (Globals scratch = *state; !apply_trial_sets(scratch, &problem))
+        throw std::invalid_argument("--set: " + problem);
 
     World world(std::move(content), start.seed);
     world.set_extension(std::move(state));

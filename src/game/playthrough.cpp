@@ -10,6 +10,9 @@ namespace tulo {
 
 namespace {
 
+// The overlay a game draws on is twice the view's size.
+constexpr int touch_scale = 2;
+
 std::vector<std::string> words_of(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> words;
@@ -62,7 +65,9 @@ Playthrough parse_playthrough(const std::string& text, const std::string& file) 
         if (w.empty()) fail("an empty directive");
         if (w[0] == "start" && w.size() == 2) {
             p.start = w[1];
+            p.names_start = true;
         } else if (w[0] == "seed" && w.size() == 2) {
+            p.names_seed = true;
             try {
                 p.seed = std::stoull(w[1]);
             } catch (const std::exception&) {
@@ -114,44 +119,128 @@ std::string playthrough_header(const Playthrough& p) {
 }
 
 PlayedGame start_playthrough(std::shared_ptr<const Content> content, const Playthrough& p,
-                             std::map<std::string, std::string> files) {
-    GameStart start;
-    start.room = room_named(*content, p.start);
-    if (!start.room) throw std::invalid_argument("no room is named \"" + p.start + "\"");
-    start.seed = p.seed;
-    start.sets = p.sets;
-    start.files = files;
-    return PlayedGame{new_game(std::move(content), start), std::move(files)};
+                             GameStart base) {
+    base.room = room_named(*content, p.start);
+    if (!base.room) throw std::invalid_argument("no room is named \"" + p.start + "\"");
+    base.seed = p.seed;
+    base.sets.insert(base.sets.begin(), p.sets.begin(), p.sets.end());
+    std::map<std::string, std::string> files = base.files;
+    return PlayedGame{new_game(std::move(content), base), std::move(files), {}};
 }
 
-void play_frame(PlayedGame& g, std::vector<int>& held, const std::vector<int>& keys) {
-    g.world.frame(events_between(held, keys));
-    held = keys;
-    g.world.outbox().clear();
+PlayedGame start_playthrough(std::shared_ptr<const Content> content, const Playthrough& p,
+                             std::map<std::string, std::string> files) {
+    GameStart base;
+    base.files = std::move(files);
+    return start_playthrough(std::move(content), p, std::move(base));
+}
+
+namespace {
+
+// What the game wrote or deleted, into the files it keeps.
+void keep_files(PlayedGame& g) {
     for (const std::string& name : g.world.changed_files()) {
         auto it = g.world.files().find(name);
         if (it == g.world.files().end())
             g.files.erase(name);
         else
             g.files[name] = it->second;
+        g.changed.insert(name);
     }
     g.world.changed_files().clear();
 }
 
-PlayedGame replay_playthrough(std::shared_ptr<const Content> content, const Playthrough& p) {
-    PlayedGame g = start_playthrough(content, p);
-    for (std::size_t part = 0; part < p.parts.size(); ++part) {
-        if (part > 0) {
-            g.world.finish();
-            std::map<std::string, std::string> files = g.files;
-            g = start_playthrough(content, p, std::move(files));
+} // namespace
+
+void play_frame(PlayedGame& g, std::vector<int>& held, const std::vector<int>& keys) {
+    g.world.frame(events_between(held, keys));
+    held = keys;
+    g.world.outbox().clear();
+    keep_files(g);
+}
+
+void finish_game(PlayedGame& g) {
+    g.world.finish();
+    keep_files(g);
+}
+
+PlaythroughPlayer::PlaythroughPlayer(std::shared_ptr<const Content> content, Playthrough p,
+                                     GameStart base)
+    : content_(std::move(content)), p_(std::move(p)), base_(std::move(base)),
+      game_(start_playthrough(content_, p_, base_)) {
+    base_.files.clear(); // a restart starts with what the game saved
+    if (p_.parts.empty()) p_.parts.emplace_back();
+}
+
+int PlaythroughPlayer::frames() const {
+    int total = 0;
+    for (const Recording& r : p_.parts) total += r.total_frames();
+    return total;
+}
+
+void PlaythroughPlayer::set_picture(Picture* picture) {
+    picture_ = picture;
+    game_.world.set_picture(picture);
+}
+
+bool PlaythroughPlayer::play() {
+    for (;;) {
+        const std::vector<RecordingStep>& steps = p_.parts[part_].steps;
+        while (step_ < steps.size() && into_step_ >= steps[step_].frames) {
+            ++step_;
+            into_step_ = 0;
         }
-        std::vector<int> held;
-        for (const RecordingStep& step : p.parts[part].steps)
-            for (int f = 0; f < step.frames && !g.world.ended(); ++f)
-                play_frame(g, held, step.keys);
+        if (step_ < steps.size() && !game_.world.ended()) {
+            ++into_step_;
+            frame(steps[step_].keys, steps[step_].touches);
+            return true;
+        }
+        if (part_ + 1 >= p_.parts.size()) return false;
+        finish_game(game_);
+        GameStart again = base_;
+        again.files = game_.files;
+        std::set<std::string> unwritten = std::move(game_.changed);
+        game_ = start_playthrough(content_, p_, std::move(again));
+        game_.changed = std::move(unwritten);
+        if (picture_) game_.world.set_picture(picture_);
+        ++part_;
+        step_ = 0;
+        into_step_ = 0;
+        held_.clear();
+        last_at_ = {};
+        fresh_ = true;
     }
-    return g;
+}
+
+void PlaythroughPlayer::idle() { frame({}, {}); }
+
+void PlaythroughPlayer::frame(const std::vector<int>& keys,
+                              const std::vector<RecordedTouch>& touches) {
+    World& w = game_.world;
+    if (!fresh_) w.outbox().clear();
+    fresh_ = false;
+    for (int i = 0; i < touch_points; ++i) {
+        auto n = std::size_t(i);
+        bool down = n < touches.size();
+        auto& [x, y] = last_at_[n];
+        if (down) {
+            // Recorded in view pixels; the game reads touches in overlay pixels.
+            x = touches[n].x * touch_scale;
+            y = touches[n].y * touch_scale;
+        }
+        w.set_touch(i, down, x, y);
+    }
+    w.frame(events_between(held_, keys));
+    held_ = keys;
+    keep_files(game_);
+}
+
+PlayedGame replay_playthrough(std::shared_ptr<const Content> content, const Playthrough& p) {
+    PlaythroughPlayer player(std::move(content), p);
+    while (player.play()) {
+    }
+    player.game().world.outbox().clear();
+    return std::move(player.game());
 }
 
 std::string unmet(const PlayedGame& g, const Expectation& e) {

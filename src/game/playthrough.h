@@ -18,6 +18,8 @@
 #include "game.h"
 #include "runtime/recording.h"
 
+#include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,7 @@ struct Expectation {
 struct Playthrough {
     std::string start = "boot";
     std::uint64_t seed = 1;
+    bool names_start = false, names_seed = false; // the header gives them
     std::vector<std::string> sets;
     std::vector<Recording> parts; // one for each run of the game, split by restarts
     std::vector<Expectation> expect;
@@ -48,13 +51,58 @@ std::string playthrough_header(const Playthrough& p);
 struct PlayedGame {
     World world;
     std::map<std::string, std::string> files;
+    std::set<std::string> changed; // files changed since whoever keeps them wrote them out
 };
 
-// Starts the game as the playthrough says, with these files in the save folder.
+// Starts the game as the playthrough says (room, seed, sets) on top of `base` (the save
+// folder's files, the layout).
+PlayedGame start_playthrough(std::shared_ptr<const Content> content, const Playthrough& p,
+                             GameStart base);
+// The same with these files in the save folder.
 PlayedGame start_playthrough(std::shared_ptr<const Content> content, const Playthrough& p,
                              std::map<std::string, std::string> files = {});
 // Plays one frame with these keys held (and the ones held last frame let go).
 void play_frame(PlayedGame& g, std::vector<int>& held, const std::vector<int>& keys);
+// Ends the game as a player does (its game end runs), keeping what it saves then.
+void finish_game(PlayedGame& g);
+
+// Plays a playthrough frame by frame: each part's keys and touches, the game ending and
+// starting again from the start room with the files it saved wherever a part ends.
+// After each frame the outbox holds what that frame asked of the outside world (the
+// first frame's also what building the room asked); the next frame clears it.
+class PlaythroughPlayer {
+public:
+    PlaythroughPlayer(std::shared_ptr<const Content> content, Playthrough p, GameStart base = {});
+
+    // Plays the recording's next frame, restarting first where a part has ended; false,
+    // with no frame played, once the recording is over: every part played to its end or
+    // to its game's end.
+    bool play();
+    // A frame with nothing held or touched, to run on past the end of the recording.
+    void idle();
+    // The frames the recording holds, over all its parts.
+    int frames() const;
+
+    PlayedGame& game() { return game_; }
+    // Every game of the playthrough draws into this picture.
+    void set_picture(Picture* picture);
+
+private:
+    void frame(const std::vector<int>& keys, const std::vector<RecordedTouch>& touches);
+
+    std::shared_ptr<const Content> content_;
+    Playthrough p_;
+    GameStart base_;
+    PlayedGame game_;
+    std::size_t part_ = 0, step_ = 0;
+    int into_step_ = 0;
+    std::vector<int> held_;
+    // A point is let go where it last was, so that a tap lands on what it touched.
+    std::array<std::pair<int, int>, touch_points> last_at_{};
+    bool fresh_ = true; // no frame played yet in this game
+    Picture* picture_ = nullptr;
+};
+
 // Replays every part (restarting between them) and answers the game at the end.
 PlayedGame replay_playthrough(std::shared_ptr<const Content> content, const Playthrough& p);
 

@@ -664,10 +664,9 @@ RoomId Content::add_room_file(const std::string& path) {
     return id;
 }
 
-namespace {
-
-void check_identities(const Content& c) {
+void check_placements(const Content& c) {
     std::map<std::int64_t, std::pair<std::string, int>> seen;
+    std::set<std::int64_t> lasting; // placed instances that go on from room to room
     for (const RoomDef& r : c.rooms)
         for (const Placement& p : r.placements) {
             auto [it, fresh] = seen.emplace(p.id, std::pair{r.file, p.line});
@@ -676,10 +675,28 @@ void check_identities(const Content& c) {
                                    "the identity " + std::to_string(p.id) +
                                        " is used again (first at " + it->second.first + ":" +
                                        std::to_string(it->second.second) + ")");
+            if (c.registry->info(p.kind).persistent) lasting.insert(p.id);
         }
+    // A handle is looked up among the instances that exist while its room is played: the
+    // room's own, and those that go on from room to room.
+    for (const RoomDef& r : c.rooms) {
+        std::set<std::int64_t> here;
+        for (const Placement& p : r.placements) here.insert(p.id);
+        for (const Placement& p : r.placements)
+            for (const Setting& s : p.settings) {
+                const FieldInfo& f = c.registry->info(p.kind).fields[std::size_t(s.field)];
+                if (f.type != FieldType::handle) continue;
+                double v = number_of(s.value).value();
+                auto id = std::int64_t(v);
+                if (double(id) == v && (here.count(id) || lasting.count(id))) continue;
+                std::ostringstream named;
+                named << v;
+                throw ContentError(r.file, s.line,
+                                   f.name + " = " + named.str() +
+                                       " names no instance placed in this room");
+            }
+    }
 }
-
-} // namespace
 
 std::shared_ptr<const Content> Content::load(const std::string& root_dir,
                                              std::shared_ptr<const Registry> registry) {
@@ -717,6 +734,9 @@ std::shared_ptr<const Content> Content::load(const std::string& root_dir,
     std::vector<std::string> files;
     if (fs::exists(order)) {
         toml::table t = parse(order.string(), max_room_file);
+        for (auto& [key, v] : in_file_order(t))
+            if (key != "rooms")
+                fail(order.string(), *v, "the room order has no setting \"" + key + "\"");
         const toml::array* names = t["rooms"].as_array();
         if (!names) throw ContentError(order.string(), 1, "the order needs rooms = [names]");
         for (const toml::node& n : *names) {
@@ -780,7 +800,7 @@ std::shared_ptr<const Content> Content::load(const std::string& root_dir,
         def.name = name;
         c->rooms[i] = std::move(def);
     }
-    check_identities(*c);
+    check_placements(*c);
     // Every name the code uses must be here.
     const Registry& kinds = *c->registry;
     for (const std::string& n : kinds.sprites_named())

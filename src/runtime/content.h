@@ -182,4 +182,10 @@ private:
 // identities of placed instances the file does not write.
 RoomDef load_room(const std::string& path, Content& content, int order_index);
 
+// What holds across rooms: every placed identity is used once in the whole game, and
+// every handle in a room's settings names an instance placed in that room (or one of a
+// kind that goes on from room to room). Content::load checks it; rooms added by path
+// afterwards are checked by calling it again. Throws ContentError.
+void check_placements(const Content& content);
+
 } // namespace tulo

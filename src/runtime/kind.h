@@ -3,11 +3,11 @@
 // a `describe` list that declares its fields, timers, touching rules and traits once.
 // That one list serves creation settings, the trace and `list --long`.
 //
-//   static void describe(Describe<Coin> d) {
-//       Collectable::describe(d);
-//       d.field("value", &Coin::value);
-//       d.timer(Coin::vanish, "vanish", &Coin::on_vanish);
-//       d.touch<Pelko>(&Coin::collect);
+//   void Brick::describe(Describe<Brick> d) {
+//       BlockParent::describe(d);                      // the parent's list first
+//       d.field("unbreakable", &Brick::unbreakable);   // a creation setting, also traced
+//       d.timer<&Brick::on_sink>(sink, "sink");        // a timer's slot (0..11) and handler
+//       d.touch<PelkoFace, &Brick::meet_hero>();       // runs while it overlaps the hero
 //   }
 //
 // The registry built from the lists is immutable once the game starts and is shared

@@ -979,20 +979,24 @@ std::vector<Sound> load_sounds(const std::string& folder, bool music, Render whe
         if (auto it = seen.find(name); it != seen.end())
             throw ContentError(file, 1, "sound '" + name + "' is already defined in " + it->second);
         seen[name] = file;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) throw ContentError(file, 1, "cannot read the file");
-        std::error_code size_error;
-        if (auto bytes = fs::file_size(path, size_error); !size_error && bytes > max_score_bytes)
-            throw ContentError(file, 1,
-                               "a score may be at most " + std::to_string(max_score_bytes / 1024) +
-                                   " KiB");
-        auto score = std::make_shared<const SoundScore>(Reader(file).read(in));
-        Sound sound = render(*score, file, music, when == Render::now);
-        sound.name = name;
-        sound.score = std::move(score);
-        sounds.push_back(std::move(sound));
+        sounds.push_back(load_sound(file, music, when));
     }
     return sounds;
+}
+
+Sound load_sound(const std::string& file, bool music, Render when) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ContentError(file, 1, "cannot read the file");
+    std::error_code size_error;
+    if (auto bytes = std::filesystem::file_size(file, size_error);
+        !size_error && bytes > max_score_bytes)
+        throw ContentError(
+            file, 1, "a score may be at most " + std::to_string(max_score_bytes / 1024) + " KiB");
+    auto score = std::make_shared<const SoundScore>(Reader(file).read(in));
+    Sound sound = render(*score, file, music, when == Render::now);
+    sound.name = std::filesystem::path(file).stem().string();
+    sound.score = std::move(score);
+    return sound;
 }
 
 Sound rendered(const Sound& sound) {

@@ -40,6 +40,8 @@ enum class Render { now, when_played };
 
 // Reads every score under each folder (recursively, sorted by path). `music` marks tunes.
 std::vector<Sound> load_sounds(const std::string& folder, bool music, Render when = Render::now);
+// One score file, named by its stem.
+Sound load_sound(const std::string& file, bool music, Render when = Render::now);
 // The same sound with its samples made.
 Sound rendered(const Sound& sound);
 

@@ -64,5 +64,11 @@ Palette load_palette(const std::string& path);
 // Reads every sprite file under `folder` (recursively, sorted by path), in order.
 // Throws ContentError for any mistake.
 std::vector<Sprite> load_sprites(const std::string& folder, const Palette& palette);
+// The sprite files under `folder`, in the order load_sprites reads them.
+std::vector<std::string> sprite_files(const std::string& folder);
+// Reads these sprite files, in this order, as one set (a sprite may build on another's
+// grids in any of them).
+std::vector<Sprite> load_sprite_files(const std::vector<std::string>& paths,
+                                      const Palette& palette);
 
 } // namespace tulo

@@ -1222,7 +1222,7 @@ Sprite finish(const Def& def, const Def& shape, const std::vector<Letters>& lett
 
 } // namespace
 
-std::vector<Sprite> load_sprites(const std::string& folder, const Palette& palette) {
+std::vector<std::string> sprite_files(const std::string& folder) {
     namespace fs = std::filesystem;
     std::vector<std::string> paths;
     std::error_code ec;
@@ -1232,7 +1232,15 @@ std::vector<Sprite> load_sprites(const std::string& folder, const Palette& palet
             paths.push_back(it->path().generic_string());
     if (ec) throw ContentError(folder, 0, "cannot read the sprite folder");
     std::sort(paths.begin(), paths.end());
+    return paths;
+}
 
+std::vector<Sprite> load_sprites(const std::string& folder, const Palette& palette) {
+    return load_sprite_files(sprite_files(folder), palette);
+}
+
+std::vector<Sprite> load_sprite_files(const std::vector<std::string>& paths,
+                                      const Palette& palette) {
     Book book{palette, {}, {}, {}, {}};
     std::vector<std::pair<Variant*, std::size_t>> pending;
     for (const std::string& path : paths) read_file(path, book, pending);

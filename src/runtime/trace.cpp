@@ -1,5 +1,7 @@
 #include "trace.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -23,6 +25,11 @@ Json value_json(const FieldValue& v) {
     for (Real r : std::get<std::vector<Real>>(v)) a.push_back(number_json(r.value()));
     return a;
 }
+
+// The fields every watched instance shows, in instance_json's order.
+constexpr std::array<std::string_view, 13> builtin_fields{
+    "id",        "kind",   "x",     "y",     "hspeed",  "vspeed", "gravity",
+    "direction", "sprite", "frame", "alpha", "visible", "box"};
 
 bool wanted(const TraceOptions& o, const std::string& field) {
     if (o.fields.empty() || field == "id" || field == "kind") return true;
@@ -63,6 +70,24 @@ Json instance_json(const World& w, const Instance& inst, const TraceOptions& o) 
 }
 
 } // namespace
+
+std::string trace_options_problem(const Registry& registry, const TraceOptions& o) {
+    for (const std::string& kind : o.watch)
+        if (!registry.find(kind)) return "--watch: no kind is named \"" + kind + "\"";
+    for (const std::string& field : o.fields) {
+        bool known =
+            std::find(builtin_fields.begin(), builtin_fields.end(), field) != builtin_fields.end();
+        for (const std::string& kind : o.watch)
+            for (KindId k : registry.info(registry.find(kind)).family) {
+                const FieldInfo* f = registry.info(k).field(field);
+                known = known || (f && !f->builtin);
+            }
+        if (!known)
+            return "--fields: no watched kind has a field \"" + field + "\"" +
+                   (o.watch.empty() ? " (nothing is watched: add --watch KIND)" : "");
+    }
+    return {};
+}
 
 std::string trace_line(World& w, const TraceOptions& o) {
     Json line;

@@ -16,6 +16,9 @@ struct TraceOptions {
 };
 
 std::string trace_line(World& world, const TraceOptions& options);
+// What is wrong with the options, as a sentence: a watched kind that does not exist, or
+// a field that no watched kind shows. Empty when nothing is.
+std::string trace_options_problem(const Registry& registry, const TraceOptions& options);
 
 // The first frame and field where two traces (one JSON line a frame) differ, as a
 // sentence; empty when they are the same.

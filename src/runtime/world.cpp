@@ -271,6 +271,7 @@ World& World::operator=(const World& o) {
     overlay_scale_ = o.overlay_scale_;
     touch_layout_ = o.touch_layout_;
     rates_ = o.rates_;
+    missing_room_ = o.missing_room_;
     return *this;
 }
 
@@ -965,11 +966,13 @@ void World::activate_all() {
     each_existing(pools_, [&](Instance& inst) { activate(inst); });
 }
 
+// An instance without a box stands in no region, so a region never puts it to sleep
+// (which no region could undo), as the frozen groups' refresh keeps it awake.
 void World::deactivate_region(Rect area, bool inside) {
     area = normalised(area);
     for (Instance* inst : collect(KindId{}, false)) {
-        bool meets = inst->box().meets(area);
-        if (meets == inside) deactivate(*inst);
+        Rect b = inst->box();
+        if (!b.empty() && b.meets(area) == inside) deactivate(*inst);
     }
 }
 
@@ -1048,7 +1051,7 @@ std::vector<Instance*> World::all_in_group(const std::string& group) {
 // Timers, sounds, touch, files, snapshots
 
 void World::arm(Handle h, int slot, Real frames) {
-    if (Instance* i = find_any(h)) i->arm(slot, frames);
+    if (Instance* i = find(h)) i->arm(slot, frames);
 }
 
 void World::play(SoundId s, bool loop, int priority, double pitch) {
@@ -1505,6 +1508,21 @@ void World::run_motion() {
         i.y += i.vspeed;
         if (!i.stale_) rebin_later(i);
     }
+    drift_backdrops();
+}
+
+// Backdrops drift by their speeds with the instances; a tiled one comes round again
+// after its image's size, so its offset stays small however long the room is played.
+void World::drift_backdrops() {
+    for (Backdrop& b : backdrops_) {
+        if (b.hspeed.value() == 0 && b.vspeed.value() == 0) continue;
+        b.x += b.hspeed;
+        b.y += b.vspeed;
+        const Sprite* s = content_->get(b.sprite);
+        if (!s) continue;
+        if (b.htile && s->width > 0) b.x = std::fmod(b.x.value(), double(s->width));
+        if (b.vtile && s->height > 0) b.y = std::fmod(b.y.value(), double(s->height));
+    }
 }
 
 void World::speed_up(Instance& i) {
@@ -1677,12 +1695,17 @@ void World::run_animation() {
         double frames = double(count);
         double f = i.frame.value() + i.framespeed.value();
         i.frame = f;
-        if (f >= frames || f < 0) {
-            // With one frame, f / frames is f itself, and mostly f has just reached 1.
+        // The ends are passed as Reals compare: ten steps of 0.1 reach 1 and wrap.
+        constexpr double eps = Real::epsilon;
+        if (f > frames - eps || f < -eps) {
+            // With one frame, f / frames is f itself, and mostly f has just reached 1;
+            // a hair under a whole turn counts as one, and lands on 0 rather than under it.
+            double wrapped;
             if (count == 1)
-                i.frame = f >= 1 && f < 2 ? f - 1 : f - std::floor(f);
+                wrapped = f > 1 - eps && f < 2 - eps ? f - 1 : f - std::floor(f + eps);
             else
-                i.frame = f - std::floor(f / frames) * frames;
+                wrapped = f - std::floor((f + eps) / frames) * frames;
+            i.frame = wrapped < 0 && wrapped > -eps ? 0.0 : wrapped;
             if (registry_->info(i.kind).handles.animation_end) {
                 run_handler(i, [&] { i.animation_end(); });
                 n = std::min(n, active_.size());

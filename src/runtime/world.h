@@ -236,6 +236,9 @@ public:
     // --- keys and touch ---
     Keys& keys() { return keys_; }
     const Keys& keys() const { return keys_; }
+    // The device's tilt on its three axes. The machines the game runs on have no tilt
+    // sensor, so it reads 0 on each.
+    std::array<Real, 3> tilt() const { return {}; }
     std::array<TouchPoint, touch_points>& touches() { return touches_; }
     const std::array<TouchPoint, touch_points>& touches() const { return touches_; }
     void set_touch(int point, bool down, int ox, int oy); // device input, before a frame
@@ -371,6 +374,7 @@ private:
     void run_timers();
     void run_motion();
     void speed_up(Instance& i); // friction and gravity, for one instance's built-in motion
+    void drift_backdrops();
     void run_leaving();
     void run_touching();
     void run_end_step();

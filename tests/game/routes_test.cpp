@@ -61,6 +61,9 @@ TEST(Playthroughs, HeaderAndPartsAreReadAndMistakesNamed) {
                                       "t.keys");
     EXPECT_EQ(p.start, "meadow");
     EXPECT_EQ(p.seed, 7u);
+    EXPECT_TRUE(p.names_start && p.names_seed);
+    Playthrough bare = parse_playthrough("30 right\n", "bare.keys"); // the workbench's to give
+    EXPECT_FALSE(bare.names_start || bare.names_seed);
     ASSERT_EQ(p.sets.size(), 1u);
     ASSERT_EQ(p.parts.size(), 2u);
     EXPECT_EQ(p.parts[0].total_frames(), 30);

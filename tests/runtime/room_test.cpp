@@ -119,31 +119,62 @@ grid = """
     EXPECT_EQ(content->registry->info(r.placements[4].kind).name, "heavyblock");
 }
 
-// Rooms the content addresses by index are pinned in the order; a room put in before
-// one of them shows at load, with the line of the pin.
-TEST_F(RoomFile, APinnedRoomMustStandAtItsIndex) {
+// What is checked across the room order and the rooms. Rooms the content addresses by
+// index are pinned in the order; a room put in before one of them shows at load, with the
+// line of the pin. A handle names an instance placed in its own room, or one that goes on
+// from room to room.
+TEST_F(RoomFile, TheOrderAndWhatRoomsReferToAreChecked) {
     struct Case {
         const char* order;
+        const char* first; // rooms/first.toml, when given
+        const char* next;  // rooms/next.toml, when given
+        const char* file;  // where the error is
         const char* error; // empty: it loads
     };
+    const char* pinned = "rooms = [\"start\", { room = \"first\", at = 1 }, \"next\"]\n";
+    const char* next_logger =
+        "size = [384, 216]\nplace = [ { kind = \"logger\", at = [0, 0], id = 6 } ]\n";
     const Case cases[] = {
-        {"rooms = [\"start\", { room = \"first\", at = 1 }, \"next\"]\n", ""},
-        {"rooms = [\n  \"start\", \"extra\",\n  { room = \"first\", at = 1 },\n]\n",
-         ":3: \"first\" must stand at 1, not at 2"},
-        {"rooms = [ { room = \"first\" } ]\n",
+        {pinned, nullptr, nullptr, "", ""},
+        {"rooms = [\n  \"start\", \"extra\",\n  { room = \"first\", at = 1 },\n]\n", nullptr,
+         nullptr, "rooms/order.toml", ":3: \"first\" must stand at 1, not at 2"},
+        {"rooms = [ { room = \"first\" } ]\n", nullptr, nullptr, "rooms/order.toml",
          ":1: a pinned room is { room = \"name\", at = index }"},
+        {"rooms = [\"start\", { room = \"first\", at = 1 }]\nzzbogus = 3\n", nullptr, nullptr,
+         "rooms/order.toml", ":2: the room order has no setting \"zzbogus\""},
+        {pinned,
+         "size = [384, 216]\nplace = [\n  { kind = \"logger\", at = [0, 0], id = 5 },\n"
+         "  { kind = \"logger\", at = [0, 0], partner = 5 },\n]\n",
+         nullptr, "", ""},
+        {pinned,
+         "size = [384, 216]\nplace = [\n  { kind = \"logger\", at = [0, 0], id = 5 },\n"
+         "  { kind = \"logger\", at = [0, 0], partner = 7 },\n]\n",
+         nullptr, "rooms/first.toml", ":4: partner = 7 names no instance placed in this room"},
+        // Placed in another room, it is gone by the time this one is played...
+        {pinned, "size = [384, 216]\nplace = [ { kind = \"logger\", at = [0, 0], partner = 6 } ]\n",
+         next_logger, "rooms/first.toml", ":2: partner = 6 names no instance placed in this room"},
+        // ...unless it goes on from room to room.
+        {pinned, "size = [384, 216]\nplace = [ { kind = \"logger\", at = [0, 0], partner = 6 } ]\n",
+         "size = [384, 216]\nplace = [ { kind = \"keeper\", at = [0, 0], id = 6 } ]\n", "", ""},
+        {pinned, "size = [384, 216]\nplace = [ { kind = \"logger\", at = [0, 0], id = 6 } ]\n",
+         next_logger, "rooms/next.toml", ":2: the identity 6 is used again (first at "},
     };
-    fs::create_directories(dir / "rooms");
     fs::create_directories(dir / "sprites");
     fs::copy_file(fs::path(TULO_CONTENT_DIR) / "palette.toml", dir / "palette.toml");
     for (const Case& c : cases) {
-        std::string order = write("rooms/order.toml", c.order);
+        fs::remove_all(dir / "rooms");
+        fs::create_directories(dir / "rooms");
+        write("rooms/order.toml", c.order);
+        if (c.first) write("rooms/first.toml", c.first);
+        if (c.next) write("rooms/next.toml", c.next);
+        std::string what = std::string(c.order) + (c.first ? c.first : "") + (c.next ? c.next : "");
         try {
             auto loaded = Content::load(dir.string(), test_registry());
-            EXPECT_STREQ(c.error, "") << c.order;
+            EXPECT_STREQ(c.error, "") << what;
             EXPECT_EQ(loaded->room("first").index, 1);
         } catch (const ContentError& e) {
-            EXPECT_EQ(e.what(), order + c.error) << c.order;
+            std::string expected = (dir / c.file).string() + c.error;
+            EXPECT_EQ(std::string(e.what()).substr(0, expected.size()), expected) << what;
         }
     }
 }

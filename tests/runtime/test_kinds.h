@@ -23,10 +23,12 @@ class Logger : public Instance {
 public:
     std::string name = "logger";
     Real arm_in_create = 0;
+    Handle partner; // another placed instance, named by its identity
 
     static void describe(Describe<Logger> d) {
         Instance::describe(d);
         d.field("name", &Logger::name).field("arm_in_create", &Logger::arm_in_create);
+        d.field("partner", &Logger::partner);
         d.timer<&Logger::ring>(0, "ring");
         d.timer<&Logger::ring_late>(11, "ring_late");
     }

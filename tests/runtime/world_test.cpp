@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <utility>
 
 namespace tulo::testing {
@@ -235,6 +236,65 @@ TEST(Activation, InactiveInstancesGetNothingAndAreNotFound) {
     EXPECT_NE(w.find(Handle{2}), nullptr);
     EXPECT_EQ(w.find(Handle{1}), nullptr);
     EXPECT_NE(w.find_any(Handle{1}), nullptr);
+    w.arm(Handle{1}, 0, 3); // through its handle, an inactive instance is not there
+    EXPECT_EQ(a.frames_left(0), 0);
+    // The logger has no box: a region cannot put it to sleep, as none could wake it.
+    w.activate(a);
+    w.deactivate_region({0, 0, 10, 10}, false);
+    EXPECT_TRUE(a.active());
+    EXPECT_FALSE(b.active());
+}
+
+TEST(Motion, BackdropsDriftAndATiledOneComesRound) {
+    auto c = std::make_shared<Content>(*test_content({{"r", 384, 216, {}}}));
+    Backdrop drifting, tiled, still;
+    drifting.sprite = tiled.sprite = still.sprite = SpriteId{0}; // 16 px square
+    drifting.htile = false;
+    drifting.hspeed = tiled.hspeed = -0.5;
+    drifting.vspeed = 0.25;
+    c->rooms[0].backdrops = {drifting, tiled, still};
+    World w(c);
+    w.start(RoomId{0});
+    for (int i = 0; i < 40; ++i) w.frame();
+    const std::vector<Backdrop>& b = w.backdrops();
+    EXPECT_EQ(b[0].x, -20);
+    EXPECT_EQ(b[0].y, 10);
+    EXPECT_EQ(b[1].x, -4); // -20 is a whole turn of 16 and 4 more
+    EXPECT_EQ(b[2].x, 0);
+}
+
+TEST(Animation, PassingAnEndWrapsAndRaisesTheEventOnce) {
+    struct Case {
+        int sprite; // block16 has one frame, centred16 four
+        double speed;
+        std::vector<int> frames; // in which the event comes, in the first 30
+    };
+    std::vector<int> every_frame(30);
+    std::iota(every_frame.begin(), every_frame.end(), 1);
+    const Case cases[] = {
+        {0, 0.1, {10, 20, 30}}, // ten steps of 0.1 make 1, as Reals compare
+        {0, 0.3, {4, 7, 10, 14, 17, 20, 24, 27, 30}},
+        {0, 2.5, every_frame}, // past the end twice a frame, and one event
+        {1, 0.2, {20}},
+        {1, -0.5, {1, 9, 17, 25}}, // backwards, past 0 at once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "sprite " << c.sprite << " at " << c.speed);
+        World w = started_world(
+            {{"r",
+              384,
+              216,
+              {{"logger", 0, 0, {{"sprite", Real(c.sprite)}, {"framespeed", Real(c.speed)}}}}}});
+        std::vector<int> seen;
+        for (int f = 1; f <= 30; ++f) {
+            w.frame();
+            for (const std::string& l : lines_of_frame(w, f))
+                if (l == "logger:animation_end") seen.push_back(f);
+            Real frame = w.find(Handle{1})->frame;
+            EXPECT_TRUE(frame >= 0 && frame.value() < (c.sprite == 0 ? 1 : 4)) << frame.value();
+        }
+        EXPECT_EQ(seen, c.frames);
+    }
 }
 
 // Makes a logger in its step, removes another, and deactivates a third.
@@ -448,6 +508,12 @@ TEST(Rooms, ARoomNotMadeYetIsRefusedAndTheGameStaysWhereItIs) {
     EXPECT_EQ(v.room(), RoomId{0});
     EXPECT_EQ(v.missing_room(), RoomId{1});
     EXPECT_NE(v.find(Handle{1}), nullptr);
+    // Copies, made or assigned, know it too.
+    World made = v;
+    World assigned = started_world({{"r", 384, 216, {}}});
+    assigned = v;
+    EXPECT_EQ(made.missing_room(), RoomId{1});
+    EXPECT_EQ(assigned.missing_room(), RoomId{1});
 }
 
 } // namespace

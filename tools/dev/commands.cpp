@@ -2,15 +2,18 @@
 
 #include "app/save_folder.h"
 #include "game/game.h"
+#include "game/playthrough.h"
 #include "runtime/canvas.h"
 #include "runtime/recording.h"
 #include "runtime/scale.h"
 #include "runtime/trace.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -26,6 +29,7 @@ constexpr Pixel box_colour = argb(255, 255, 40, 200);
 
 std::string read_whole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
+    if (!in || fs::is_directory(path)) throw std::invalid_argument("cannot read " + path);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
@@ -33,12 +37,6 @@ std::string read_whole(const std::string& path) {
 
 bool is_room_path(const std::string& room) {
     return room.ends_with(".toml") || room.find('/') != std::string::npos;
-}
-
-// The save folder's changed files, written the way the game writes them.
-void write_changed(World& w, SaveFolder& saves) {
-    saves.write_changed(w.files(), w.changed_files());
-    w.changed_files().clear();
 }
 
 void draw_boxes(World& w, Image& view) {
@@ -84,60 +82,62 @@ Font label_font(const Content& c) {
 
 int play(const PlayOptions& o) {
     auto content = content_for(o.content, o.room);
-    GameStart start;
-    start.room = room_or_fail(*content, o.room);
-    start.seed = o.seed;
+    RoomId room = room_or_fail(*content, o.room);
+    TraceOptions trace{o.watch, o.fields};
+    if (std::string why = trace_options_problem(*content->registry, trace); !why.empty())
+        throw std::invalid_argument(why);
+
+    // The keys, and the header of a playthrough when they have one: its seed and sets
+    // (after which --seed and --set still count) and its restarts.
+    Playthrough p;
+    if (!o.keys.empty())
+        p = fs::is_regular_file(o.keys) ? parse_playthrough(read_whole(o.keys), o.keys)
+                                        : parse_playthrough(o.keys, "--keys");
+    if (p.names_start && room_named(*content, p.start) != room)
+        throw std::invalid_argument(o.keys + " starts in " + p.start + ", not in " + o.room);
+    p.start = o.room;
+    if (o.seed_given || !p.names_seed) p.seed = o.seed;
+
     std::string save_dir = o.save_dir.empty() ? temporary_save_dir() : o.save_dir;
     SaveFolder saves(save_dir, std::cerr);
-    start.files = saves.read_all();
-    start.sets = o.sets;
-    start.touch = o.touch;
-
-    Recording keys;
-    if (!o.keys.empty())
-        keys = fs::is_regular_file(o.keys) ? parse_recording(read_whole(o.keys), o.keys)
-                                           : parse_recording(o.keys, "--keys");
-    int frames = o.frames >= 0 ? o.frames : (o.keys.empty() ? 1 : keys.total_frames());
+    GameStart base;
+    base.files = saves.read_all();
+    base.sets = o.sets;
+    base.touch = o.touch;
+    PlaythroughPlayer player(content, p, base);
+    int frames = o.frames >= 0 ? o.frames : (o.keys.empty() ? 1 : player.frames());
+    auto write_changed = [&] {
+        PlayedGame& g = player.game();
+        saves.write_changed(g.files, g.changed);
+        g.changed.clear();
+    };
 
     Picture picture;
     picture.overlay_scale = overlay_scale;
-    World w = new_game(content, start);
-    if (!o.shot.empty()) w.set_picture(&picture);
-    TraceOptions trace{o.watch, o.fields};
+    if (!o.shot.empty()) player.set_picture(&picture);
     if (frames == 0) {
-        std::cout << trace_line(w, trace) << "\n";
-        w.outbox().clear();
+        std::cout << trace_line(player.game().world, trace) << "\n";
+        player.game().world.outbox().clear();
     }
-    RecordingPlayer player(keys);
     std::string line;
-    // A point is let go where it last was, so that a tap lands on what it touched.
-    std::array<std::pair<int, int>, touch_points> last_at{};
-    for (int f = 0; f < frames && !w.ended(); ++f) {
-        std::vector<RecordedTouch> touches;
-        std::vector<KeyEvent> events = player.next(touches);
-        for (int p = 0; p < touch_points; ++p) {
-            bool down = std::size_t(p) < touches.size();
-            auto& [x, y] = last_at[std::size_t(p)];
-            if (down) {
-                x = touches[std::size_t(p)].x * overlay_scale;
-                y = touches[std::size_t(p)].y * overlay_scale;
-            }
-            w.set_touch(p, down, x, y);
+    for (int f = 0; f < frames; ++f) {
+        if (!player.play()) {
+            if (player.game().world.ended()) break;
+            player.idle();
         }
-        w.frame(events);
-        line = trace_line(w, trace);
+        line = trace_line(player.game().world, trace);
         if (!o.last) std::cout << line << "\n";
-        w.outbox().clear();
-        write_changed(w, saves);
+        write_changed();
     }
     if (o.last && !line.empty()) std::cout << line << "\n";
+    World& w = player.game().world;
     if (!o.shot.empty()) {
         if (picture.view.empty()) w.draw_into(picture);
         if (o.boxes) draw_boxes(w, picture.view);
         if (!write_png(o.shot, picture.view)) throw std::runtime_error("cannot write " + o.shot);
     }
-    w.finish();
-    write_changed(w, saves);
+    finish_game(player.game());
+    write_changed();
     if (o.save_dir.empty()) fs::remove_all(save_dir);
     return 0;
 }
@@ -199,18 +199,113 @@ int list(const std::string& root, const std::string& what, bool long_form) {
     return 0;
 }
 
+namespace {
+
+// The files the content reads besides its rooms, sprites and sounds.
+constexpr std::array content_files{"palette.toml",      "themes.toml",   "paths.toml",
+                                   "backgrounds.toml",  "services.toml", "rooms/order.toml",
+                                   "music/numbers.toml"};
+
+enum class Given { room, sprites, sound, read_with_content, unknown };
+
+// What a file given to check is: inside the content root, by where it stands there;
+// elsewhere by its ending and whether it stands in a folder named like the content's.
+Given given_kind(const fs::path& file, const fs::path& root) {
+    std::string ext = file.extension().string();
+    fs::path rel = fs::weakly_canonical(file).lexically_relative(fs::weakly_canonical(root));
+    if (!rel.empty() && *rel.begin() != "..") {
+        std::string top = rel.begin()->string();
+        bool read = (top == "sprites" && ext == ".toml") || (top == "rooms" && ext == ".toml") ||
+                    ((top == "sounds" || top == "music") && ext == ".score") ||
+                    std::find(content_files.begin(), content_files.end(), rel.generic_string()) !=
+                        content_files.end();
+        return read ? Given::read_with_content : Given::unknown;
+    }
+    if (ext == ".score") return Given::sound;
+    if (ext != ".toml") return Given::unknown;
+    for (fs::path p = file.parent_path(); !p.empty() && p != p.parent_path(); p = p.parent_path())
+        if (p.filename() == "sprites") return Given::sprites;
+    return Given::room;
+}
+
+bool in_a_music_folder(const fs::path& file) {
+    for (fs::path p = file.parent_path(); !p.empty() && p != p.parent_path(); p = p.parent_path())
+        if (p.filename() == "music") return true;
+    return false;
+}
+
+// Checks one file given by path against the content; throws for what is wrong in it.
+void check_given(const Content& loaded, const fs::path& file) {
+    switch (given_kind(file, loaded.root)) {
+    case Given::read_with_content:
+        return; // the content as a whole was read and checked already
+    case Given::room: {
+        Content c = loaded;
+        c.add_room_file(file.string());
+        check_placements(c);
+        return;
+    }
+    case Given::sprites: {
+        std::vector<std::string> paths = sprite_files((fs::path(loaded.root) / "sprites").string());
+        paths.push_back(file.generic_string());
+        std::set<std::string> named;
+        for (const Sprite& s : load_sprite_files(paths, loaded.palette))
+            if (!named.insert(s.name).second)
+                throw ContentError(s.file, s.line, "a second sprite is named \"" + s.name + "\"");
+        return;
+    }
+    case Given::sound: {
+        bool music = in_a_music_folder(file);
+        load_sound(file.generic_string(), music, music ? Render::when_played : Render::now);
+        return;
+    }
+    case Given::unknown:
+        break;
+    }
+    throw std::invalid_argument(file.string() + " is not a room, sprite or sound file");
+}
+
+} // namespace
+
 int check(const std::string& root, const std::vector<std::string>& paths) {
-    auto loaded = load_game_content(root);
-    auto c = std::make_shared<Content>(*loaded);
-    for (const std::string& p : paths)
-        if (p.ends_with(".toml") && fs::path(p).parent_path().filename() != "sprites")
-            c->add_room_file(p);
+    auto c = load_game_content(root);
+    // Folders stand for the content files in them.
+    std::vector<fs::path> files;
+    int failed = 0;
+    for (const std::string& p : paths) {
+        std::error_code ec;
+        if (fs::is_directory(p, ec)) {
+            std::vector<fs::path> inside;
+            for (auto& e : fs::recursive_directory_iterator(p, ec))
+                if (e.is_regular_file() &&
+                    (e.path().extension() == ".toml" || e.path().extension() == ".score"))
+                    inside.push_back(e.path());
+            std::sort(inside.begin(), inside.end());
+            files.insert(files.end(), inside.begin(), inside.end());
+        } else if (fs::is_regular_file(p, ec)) {
+            files.emplace_back(p);
+        } else {
+            std::cerr << "tulo-dev: there is no file or folder " << p << "\n";
+            ++failed;
+        }
+    }
+    for (const fs::path& f : files) try {
+            check_given(*c, f);
+        } catch (const ContentError& e) {
+            std::cerr << e.what() << "\n";
+            ++failed;
+        } catch (const std::exception& e) {
+            std::cerr << "tulo-dev: " << e.what() << "\n";
+            ++failed;
+        }
+    if (failed) return 1;
     int unmade = 0;
     for (const RoomDef& r : c->rooms)
         if (!r.made()) {
             std::cout << "not made yet: " << r.name << "\n";
             ++unmade;
         }
+    if (!paths.empty()) std::cout << files.size() << " files given, none with a mistake\n";
     std::cout << c->rooms.size() << " rooms (" << unmade << " not made yet), " << c->sprites.size()
               << " sprites, " << c->sounds.size() << " sounds, " << c->registry->size() - 1
               << " kinds: every name resolves\n";
@@ -218,7 +313,16 @@ int check(const std::string& root, const std::vector<std::string>& paths) {
 }
 
 int diff(const std::string& a, const std::string& b) {
-    std::string d = trace_difference(read_whole(a), read_whole(b));
+    std::string ta, tb;
+    try {
+        ta = read_whole(a);
+        tb = read_whole(b);
+    } catch (const std::exception& e) {
+        // Not "they differ": that is exit 1.
+        std::cerr << "tulo-dev: " << e.what() << "\n";
+        return 2;
+    }
+    std::string d = trace_difference(ta, tb);
     if (d.empty()) {
         std::cout << "the same\n";
         return 0;
@@ -246,8 +350,10 @@ int room_picture(const std::string& root, const std::string& room, const std::st
 
 int sheet(const std::string& root, const std::string& pattern, const std::string& out) {
     auto c = load_game_content(root);
+    if (std::none_of(c->sprites.begin(), c->sprites.end(),
+                     [&](const Sprite& s) { return name_matches(pattern, s.name); }))
+        throw std::invalid_argument("no sprite matches \"" + pattern + "\"");
     Image image = render_sheet(c->sprites, pattern, sheet_scale, label_font(*c));
-    if (image.empty()) throw std::invalid_argument("no sprite matches \"" + pattern + "\"");
     if (!write_png(out, image)) throw std::runtime_error("cannot write " + out);
     return 0;
 }

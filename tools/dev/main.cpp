@@ -21,11 +21,11 @@ int main(int argc, char** argv) {
     auto* play = app.add_subcommand("play", "run a room and print one JSON line a frame");
     play->add_option("room", po.room, "a room's name, or a path to a room file")->required();
     play->add_option("--frames", po.frames, "frames to run; 0 prints the room as built");
-    play->add_option("--keys", po.keys, "a recording: a file, or the text itself");
+    play->add_option("--keys", po.keys, "a recording or playthrough: a file, or the text itself");
     play->add_option("--fields", po.fields, "only these watched fields")->delimiter(',');
     play->add_option("--set", po.sets, "GLOBAL=VALUE, applied after the new-game reset");
     play->add_option("--watch", po.watch, "kinds whose active instances are listed");
-    play->add_option("--seed", po.seed, "the random seed");
+    auto* seed = play->add_option("--seed", po.seed, "the random seed");
     play->add_option("--save-dir", po.save_dir, "the save folder (a fresh temporary one if not)");
     play->add_flag("--touch", po.touch, "the phone layout");
     play->add_option("--shot", po.shot, "write the last frame's view to this PNG");
@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
     }
     try {
         po.content = content;
+        po.seed_given = seed->count() > 0;
         if (*play) return dev::play(po);
         so.content = content;
         if (*soak) return dev::soak(so);

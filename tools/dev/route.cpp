@@ -276,7 +276,7 @@ int route(const RouteOptions& o) {
         }
         if (leg.kind == Leg::Kind::restart) {
             part_last_steps.push_back(current.step);
-            current.game.world.finish();
+            finish_game(current.game);
             auto files = current.game.files;
             current = Node{start_playthrough(content, plan.header, files), {}, -1, 0, false, false};
             continue;

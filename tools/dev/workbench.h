@@ -16,6 +16,7 @@ struct PlayOptions {
     std::vector<std::string> sets;
     std::vector<std::string> watch;
     std::uint64_t seed = 1;
+    bool seed_given = false; // --seed stands over a playthrough's own seed
     std::string save_dir;
     bool touch = false;
     std::string shot;

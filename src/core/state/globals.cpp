@@ -1,10 +1,17 @@
 #include "globals.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace tulo {
 
 namespace {
+
+// The largest counter the workbench may set: what the game's whole numbers hold.
+constexpr double whole_limit = 1e9;
 
 // The numeric globals by name, for the trace and the workbench's --set.
 struct NamedInt {
@@ -130,20 +137,75 @@ bool Globals::set_global(const std::string& name, const FieldValue& value) {
     return true;
 }
 
-bool apply_trial_sets(Globals& g, std::string* unknown) {
+namespace {
+
+// A number as the workbench writes it, whole and within what a counter holds when asked.
+std::optional<double> number_in(std::string_view text, bool whole) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return {};
+    if (whole && (v != std::floor(v) || std::fabs(v) > whole_limit)) return {};
+    return v;
+}
+
+// The value of "name=text" for a global that now holds `now`: a number, a list of
+// numbers ("1,2,3", brackets allowed) or a text, like the global; empty with `problem`
+// filled in when the text is none of that.
+std::optional<FieldValue> trial_value(const std::string& name, const std::string& text,
+                                      const FieldValue& now, std::string& problem) {
+    if (std::holds_alternative<std::string>(now)) return text;
+    if (const auto* list = std::get_if<std::vector<Real>>(&now)) {
+        std::string_view rest = text;
+        if (rest.starts_with('[') && rest.ends_with(']')) rest = rest.substr(1, rest.size() - 2);
+        std::vector<Real> numbers;
+        bool ok = true;
+        for (std::size_t start = 0;;) {
+            std::size_t comma = rest.find(',', start);
+            std::string_view item =
+                rest.substr(start, comma == rest.npos ? rest.npos : comma - start);
+            while (item.starts_with(' ')) item.remove_prefix(1);
+            while (item.ends_with(' ')) item.remove_suffix(1);
+            auto v = number_in(item, true);
+            if (!v)
+                ok = false;
+            else
+                numbers.push_back(*v);
+            if (!ok || comma == rest.npos) break;
+            start = comma + 1;
+        }
+        if (!ok || numbers.size() > list->size()) {
+            problem = name + " is a list of up to " + std::to_string(list->size()) +
+                      " whole numbers (" + name + "=1,0,2), not \"" + text + "\"";
+            return {};
+        }
+        return numbers;
+    }
+    // Every numeric global but the two positions counts in whole numbers.
+    bool whole = name != "postx" && name != "posty";
+    if (auto v = number_in(text, whole)) return Real(*v);
+    problem = name + " takes " + (whole ? "a whole number" : "a number") + ", not \"" + text + "\"";
+    return {};
+}
+
+} // namespace
+
+bool apply_trial_sets(Globals& g, std::string* problem) {
+    std::vector<std::pair<std::string, FieldValue>> all;
+    g.list_globals(all);
+    std::string why;
     for (const std::string& set : g.trial_sets) {
         auto eq = set.find('=');
         std::string name = set.substr(0, eq);
-        std::string text = eq == std::string::npos ? "" : set.substr(eq + 1);
-        FieldValue value = text;
-        try {
-            std::size_t used = 0;
-            double v = std::stod(text, &used);
-            if (used == text.size()) value = Real(v);
-        } catch (const std::exception&) {
-        }
-        if (!g.set_global(name, value)) {
-            if (unknown) *unknown = name;
+        auto it =
+            std::find_if(all.begin(), all.end(), [&](const auto& e) { return e.first == name; });
+        if (it == all.end())
+            why = "no global is named \"" + name + "\"";
+        else if (eq == std::string::npos)
+            why = "\"" + set + "\" gives no value: write " + name + "=VALUE";
+        else if (auto value = trial_value(name, set.substr(eq + 1), it->second, why))
+            g.set_global(name, *value);
+        if (!why.empty()) {
+            if (problem) *problem = why;
             return false;
         }
     }

@@ -89,7 +89,8 @@ inline const Globals& globals(const World& w) { return w.extension<Globals>(); }
 // The new game: every global of the first group back to its new-game value, nothing else.
 void init_globals(Globals& g);
 
-// Applies the workbench's "name=value" settings; false names the first unknown one.
-bool apply_trial_sets(Globals& g, std::string* unknown = nullptr);
+// Applies the workbench's "name=value" settings; false at the first one that names no
+// global or gives it a value it cannot hold, with what is wrong in `problem`.
+bool apply_trial_sets(Globals& g, std::string* problem = nullptr);
 
 } // namespace tulo
