@@ -858,7 +858,10 @@ void normalise(std::vector<float>& s, bool music, double trim) {
 }
 
 // Places every note, then (when `synthesise`) renders them; the length comes either way.
-Sound render(const SoundScore& score, const std::string& file, bool music, bool synthesise) {
+// With a `limit`, only that many samples from the start are made, and the loudness is
+// set by them alone.
+Sound render(const SoundScore& score, const std::string& file, bool music, bool synthesise,
+             std::int64_t limit = -1) {
     Sound sound;
     sound.file = file;
     sound.line = 1;
@@ -935,7 +938,10 @@ Sound render(const SoundScore& score, const std::string& file, bool music, bool 
         sound.loop_start = loop_start;
         return sound;
     }
-    std::vector<float> out(std::size_t(std::max(song_end, last_end) + tail), 0.f);
+    std::int64_t length = loops ? song_end : std::max(song_end, last_end);
+    std::int64_t made = std::max(song_end, last_end) + tail;
+    if (limit >= 0 && limit < length) made = length = limit;
+    std::vector<float> out(std::size_t(made), 0.f);
     for (const auto& notes : channels)
         for (const Placed& p : notes) render_note(p, out);
 
@@ -945,12 +951,9 @@ Sound render(const SoundScore& score, const std::string& file, bool music, bool 
             std::size_t to = std::size_t(loop_start) + (i - std::size_t(song_end));
             if (to < std::size_t(song_end)) out[to] += out[i];
         }
-        out.resize(std::size_t(song_end));
-        sound.loop_start = loop_start;
-    } else {
-        out.resize(std::size_t(std::max(song_end, last_end)));
-        sound.loop_start = loop_start;
     }
+    out.resize(std::size_t(length));
+    sound.loop_start = loop_start;
     normalise(out, music, score.volume);
     sound.length = std::int64_t(out.size());
     sound.samples = std::move(out);
@@ -1006,6 +1009,15 @@ Sound rendered(const Sound& sound) {
     out.line = sound.line;
     out.score = sound.score;
     return out;
+}
+
+std::vector<float> rendered_opening(const Sound& sound, int frames) {
+    std::int64_t most = std::int64_t(std::max(frames, 0)) * samples_per_frame;
+    if (!sound.score)
+        return {sound.samples.begin(),
+                sound.samples.begin() +
+                    std::min<std::int64_t>(most, std::int64_t(sound.samples.size()))};
+    return render(*sound.score, sound.file, sound.music, true, most).samples;
 }
 
 } // namespace tulo

@@ -11,17 +11,25 @@
 #include <string>
 #include <unistd.h>
 
+namespace {
+
+namespace fs = std::filesystem;
+
+tulo::Palette palette;
+fs::path dir;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    palette = tulo::load_palette((fs::path(TULO_CONTENT_DIR) / "palette.toml").string());
+    dir = fs::temp_directory_path() / ("tulo-fuzz-sprite-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The loader refuses bigger files itself; no need to write them out.
     if (size > std::size_t(tulo::max_sprite_file_bytes) + 1) return 0;
-    namespace fs = std::filesystem;
-    static const tulo::Palette palette =
-        tulo::load_palette((fs::path(TULO_CONTENT_DIR) / "palette.toml").string());
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("tulo-fuzz-sprite-" + std::to_string(getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
     {
         std::ofstream out(dir / "input.toml", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
