@@ -10,6 +10,7 @@ export LC_ALL=C
 shopt -s nullglob
 cd "$(dirname "$0")/.."
 budget=${1:-20}
+git rev-parse --is-inside-work-tree >/dev/null || { echo "fuzz.sh seeds from the committed files: run it in a checkout"; exit 1; }
 [ -f build-fuzz/build.ninja ] || cmake --preset fuzz >/dev/null
 cmake --build build-fuzz -j3
 logs=build-fuzz/fuzz-logs
