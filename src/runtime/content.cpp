@@ -1,16 +1,15 @@
 #include "content.h"
 
 #include "instance.h"
+#include "toml_file.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
-#include <toml++/toml.h>
 
 namespace fs = std::filesystem;
 
@@ -29,53 +28,8 @@ int line_of(const toml::node& n) { return int(n.source().begin.line); }
     throw ContentError(file, line_of(n), what);
 }
 
-std::string read_text(const std::string& path, std::size_t limit) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ContentError(path, 0, "cannot be read");
-    std::ostringstream s;
-    s << in.rdbuf();
-    std::string text = s.str();
-    if (text.size() > limit) throw ContentError(path, 1, "is too large");
-    return text;
-}
-
-// Content nests a few levels at most; a file nested deeper is a mistake, and is
-// refused before the parser has to follow it.
-constexpr int max_nesting = 24;
-
-void check_nesting(const std::string& text, const std::string& path) {
-    int depth = 0, line = 1;
-    char quote = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\n') ++line;
-        if (quote) {
-            if (c == '\\')
-                ++i;
-            else if (c == quote)
-                quote = 0;
-            continue;
-        }
-        if (c == '#') {
-            while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '[' || c == '{') {
-            if (++depth > max_nesting) throw ContentError(path, line, "nested too deeply");
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-}
-
 toml::table parse(const std::string& path, std::size_t limit) {
-    std::string text = read_text(path, limit);
-    check_nesting(text, path);
-    try {
-        return toml::parse(text, path);
-    } catch (const toml::parse_error& e) {
-        throw ContentError(path, int(e.source().begin.line), std::string(e.description()));
-    }
+    return parse_toml(read_content_text(path, limit), path);
 }
 
 // The keys of a table in the order they stand in the file.

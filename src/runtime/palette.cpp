@@ -2,8 +2,7 @@
 // colour with the one letter that sprite grids use for it.
 
 #include "sprite.h"
-
-#include <toml++/toml.h>
+#include "toml_file.h"
 
 #include <cctype>
 #include <filesystem>
@@ -14,6 +13,7 @@ namespace {
 
 constexpr char transparent_letter = '.';
 constexpr std::size_t rgb_digits = 6;
+constexpr std::size_t max_palette_bytes = 64 * 1024; // a palette is a few dozen lines
 
 int line_of(const toml::node& node) { return int(node.source().begin.line); }
 
@@ -39,12 +39,7 @@ void add_letter(Palette& palette, const std::string& file, int line, char letter
 } // namespace
 
 Palette load_palette(const std::string& path) {
-    toml::table root;
-    try {
-        root = toml::parse_file(path);
-    } catch (const toml::parse_error& e) {
-        throw ContentError(path, int(e.source().begin.line), std::string(e.description()));
-    }
+    toml::table root = parse_toml(read_content_text(path, max_palette_bytes), path);
     Palette palette;
     for (auto&& [key, value] : root) {
         int line = int(key.source().begin.line);

@@ -23,7 +23,8 @@ constexpr std::int64_t beats_per_whole = 4;
 constexpr std::int64_t ticks_per_beat = ticks_per_whole / beats_per_whole;
 constexpr int longest_length = 64; // the shortest note is a 1/64
 
-constexpr double max_seconds = 600; // longer scores are surely a mistake
+constexpr double max_seconds = 600;                   // longer scores are surely a mistake
+constexpr std::uintmax_t max_score_bytes = 64 * 1024; // a long tune is a few KiB
 constexpr int max_channels = 16;
 constexpr double min_tempo = 20, max_tempo = 1000;
 constexpr int min_bar = 1, max_bar = 16;
@@ -857,7 +858,10 @@ void normalise(std::vector<float>& s, bool music, double trim) {
 }
 
 // Places every note, then (when `synthesise`) renders them; the length comes either way.
-Sound render(const SoundScore& score, const std::string& file, bool music, bool synthesise) {
+// With a `limit`, only that many samples from the start are made, and the loudness is
+// set by them alone.
+Sound render(const SoundScore& score, const std::string& file, bool music, bool synthesise,
+             std::int64_t limit = -1) {
     Sound sound;
     sound.file = file;
     sound.line = 1;
@@ -934,7 +938,10 @@ Sound render(const SoundScore& score, const std::string& file, bool music, bool 
         sound.loop_start = loop_start;
         return sound;
     }
-    std::vector<float> out(std::size_t(std::max(song_end, last_end) + tail), 0.f);
+    std::int64_t length = loops ? song_end : std::max(song_end, last_end);
+    std::int64_t made = std::max(song_end, last_end) + tail;
+    if (limit >= 0 && limit < length) made = length = limit;
+    std::vector<float> out(std::size_t(made), 0.f);
     for (const auto& notes : channels)
         for (const Placed& p : notes) render_note(p, out);
 
@@ -944,12 +951,9 @@ Sound render(const SoundScore& score, const std::string& file, bool music, bool 
             std::size_t to = std::size_t(loop_start) + (i - std::size_t(song_end));
             if (to < std::size_t(song_end)) out[to] += out[i];
         }
-        out.resize(std::size_t(song_end));
-        sound.loop_start = loop_start;
-    } else {
-        out.resize(std::size_t(std::max(song_end, last_end)));
-        sound.loop_start = loop_start;
     }
+    out.resize(std::size_t(length));
+    sound.loop_start = loop_start;
     normalise(out, music, score.volume);
     sound.length = std::int64_t(out.size());
     sound.samples = std::move(out);
@@ -986,6 +990,11 @@ std::vector<Sound> load_sounds(const std::string& folder, bool music, Render whe
 Sound load_sound(const std::string& file, bool music, Render when) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ContentError(file, 1, "cannot read the file");
+    std::error_code size_error;
+    if (auto bytes = std::filesystem::file_size(file, size_error);
+        !size_error && bytes > max_score_bytes)
+        throw ContentError(
+            file, 1, "a score may be at most " + std::to_string(max_score_bytes / 1024) + " KiB");
     auto score = std::make_shared<const SoundScore>(Reader(file).read(in));
     Sound sound = render(*score, file, music, when == Render::now);
     sound.name = std::filesystem::path(file).stem().string();
@@ -1000,6 +1009,15 @@ Sound rendered(const Sound& sound) {
     out.line = sound.line;
     out.score = sound.score;
     return out;
+}
+
+std::vector<float> rendered_opening(const Sound& sound, int frames) {
+    std::int64_t most = std::int64_t(std::max(frames, 0)) * samples_per_frame;
+    if (!sound.score)
+        return {sound.samples.begin(),
+                sound.samples.begin() +
+                    std::min<std::int64_t>(most, std::int64_t(sound.samples.size()))};
+    return render(*sound.score, sound.file, sound.music, true, most).samples;
 }
 
 } // namespace tulo

@@ -44,6 +44,9 @@ std::vector<Sound> load_sounds(const std::string& folder, bool music, Render whe
 Sound load_sound(const std::string& file, bool music, Render when = Render::now);
 // The same sound with its samples made.
 Sound rendered(const Sound& sound);
+// The first `frames` game frames of a sound (all of it when shorter), made alone, for a
+// look at a long tune without making all of it. Its loudness is set by that part alone.
+std::vector<float> rendered_opening(const Sound& sound, int frames);
 
 // One voice as the mixer sees it.
 struct VoiceState {

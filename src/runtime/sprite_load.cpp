@@ -4,8 +4,7 @@
 // The format is described in docs/sprites.md.
 
 #include "sprite.h"
-
-#include <toml++/toml.h>
+#include "toml_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -681,12 +680,7 @@ void read_file(const std::string& path, Book& book,
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) file.lines.push_back(line);
     }
-    toml::table root;
-    try {
-        root = toml::parse(text, path);
-    } catch (const toml::parse_error& e) {
-        throw ContentError(path, int(e.source().begin.line), std::string(e.description()));
-    }
+    toml::table root = parse_toml(text, path);
     // Tables keep no order, so entries are put back in the order they stand.
     std::vector<std::pair<int, Def>> sprites;
     std::vector<std::pair<int, Variant*>> variants;

@@ -454,5 +454,29 @@ TEST(Score, ATuneRenderedWhenFirstPlayedKnowsItsLengthBeforehand) {
     }
 }
 
+// A look at the start of a tune makes only that much; an effect shorter than the look
+// comes out whole, exactly as loading made it.
+TEST(Score, TheOpeningOfASoundIsMadeUpToItsLengthAndNoFurther) {
+    constexpr int look = 30;
+    for (const Sound& tune : load_sounds(TULO_CONTENT_DIR "/music", true, Render::when_played)) {
+        std::vector<float> opening = rendered_opening(tune, look);
+        EXPECT_EQ(std::int64_t(opening.size()),
+                  std::min<std::int64_t>(tune.length, look * samples_per_frame))
+            << tune.name;
+        for (float v : opening) ASSERT_TRUE(v > -1 && v < 1) << tune.name;
+    }
+    int whole = 0;
+    for (const Sound& effect : load_sounds(TULO_CONTENT_DIR "/sounds", false)) {
+        if (effect.frames() > look) continue;
+        EXPECT_EQ(rendered_opening(effect, look), effect.samples) << effect.name;
+        Sound unmade = load_sound(effect.file, false, Render::when_played);
+        EXPECT_EQ(rendered_opening(unmade, look), effect.samples) << effect.name;
+        ++whole;
+    }
+    EXPECT_GT(whole, 0);
+    EXPECT_TRUE(
+        rendered_opening(load_sounds(TULO_CONTENT_DIR "/sounds", false).front(), 0).empty());
+}
+
 } // namespace
 } // namespace tulo
