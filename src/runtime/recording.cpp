@@ -157,12 +157,17 @@ Recording parse_recording(const std::string& text, const std::string& file) {
         }
         r.steps.push_back(std::move(step));
     };
+    bool comment = false; // a `;` after `#` is part of the comment
     for (char c : text) {
-        if (c == '\n' || c == ';') {
+        if (c == '\n' || (c == ';' && !comment)) {
             finish(piece);
             piece.clear();
-            if (c == '\n') ++line;
+            if (c == '\n') {
+                ++line;
+                comment = false;
+            }
         } else if (c != '\r') {
+            comment = comment || c == '#';
             piece += c;
         }
     }

@@ -416,8 +416,7 @@ void World::remove(Instance& inst) {
     if (inst.removed_) return;
     inst.removed_ = true;
     active_dirty_ = true;
-    inst.destroy();
-    std::int32_t slot = inst.slot_;
+    // Out of every query and count first, so that its own destroy no longer finds it.
     unbin(inst);
     unregister_handle(inst.id.id);
     PoolBase& p = pool(inst.kind);
@@ -428,7 +427,8 @@ void World::remove(Instance& inst) {
         inst.armed_ = 0; // a removed instance is never walked again
         --armed_count_;
     }
-    p.release(slot);
+    inst.destroy();
+    p.release(inst.slot_);
 }
 
 // ---------------------------------------------------------------------------
@@ -1591,8 +1591,9 @@ void World::run_end_step() {
 }
 
 void World::follow_view() {
-    view_.x -= view_.shaken_x;
-    view_.y -= view_.shaken_y;
+    // Last frame's shake comes off again, unless a kind has put the view somewhere since.
+    if (view_.x == view_.shaken_at_x) view_.x -= view_.shaken_x;
+    if (view_.y == view_.shaken_at_y) view_.y -= view_.shaken_y;
     if (const Instance* t = find(view_.target)) {
         int tx = rnd(t->x), ty = rnd(t->y);
         if (tx - view_.x < view_.border_x) view_.x = tx - view_.border_x;
@@ -1606,6 +1607,8 @@ void World::follow_view() {
     view_.shaken_y = view_.shake_y;
     view_.x += view_.shaken_x;
     view_.y += view_.shaken_y;
+    view_.shaken_at_x = view_.x;
+    view_.shaken_at_y = view_.y;
 }
 
 void World::run_draw() {
@@ -1623,8 +1626,10 @@ void World::run_draw() {
     std::vector<Instance*> drawn;
     for (Instance* inst : active_)
         if (inst->active() && inst->visible) drawn.push_back(inst);
-    std::stable_sort(drawn.begin(), drawn.end(),
-                     [](const Instance* a, const Instance* b) { return a->depth > b->depth; });
+    // By the exact depths: the near-enough comparison of numbers is no order to sort by.
+    std::stable_sort(drawn.begin(), drawn.end(), [](const Instance* a, const Instance* b) {
+        return a->depth.value() > b->depth.value();
+    });
     // The tiles behind, then the tiles in front of what passes through them.
     struct Layer {
         const std::vector<Tile>* tiles;

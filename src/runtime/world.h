@@ -47,7 +47,8 @@ struct View {
     Handle target;
     // A shake, added after the view has followed its target and been kept in the room.
     int shake_x = 0, shake_y = 0;
-    int shaken_x = 0, shaken_y = 0; // the offset applied this frame
+    int shaken_x = 0, shaken_y = 0;       // the offset applied this frame
+    int shaken_at_x = 0, shaken_at_y = 0; // where that left the view
 };
 
 struct Voice {

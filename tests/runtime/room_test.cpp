@@ -181,7 +181,8 @@ TEST_F(RoomFile, TheOrderAndWhatRoomsReferToAreChecked) {
 }
 
 TEST(Recordings, ParseKeysTouchesCommentsAndMistakes) {
-    Recording r = parse_recording("30; 50 right action # run\n20 right jump @10,20\n\n5", "k");
+    Recording r =
+        parse_recording("30; 50 right action # run; then 20 left\n20 right jump @10,20\n\n5", "k");
     ASSERT_EQ(r.steps.size(), 4u);
     EXPECT_EQ(r.total_frames(), 105);
     EXPECT_EQ(r.steps[1].keys, (std::vector<int>{key::right, key::action}));

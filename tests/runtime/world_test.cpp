@@ -245,6 +245,41 @@ TEST(Activation, InactiveInstancesGetNothingAndAreNotFound) {
     EXPECT_FALSE(b.active());
 }
 
+// Puts the view at x = 50 every step, and shakes it 3 px in the first frame only.
+class Panner : public Instance {
+public:
+    static void describe(Describe<Panner> d) { Instance::describe(d); }
+    void step() override {
+        world().view().x = 50;
+        world().view().shake_x = world().frame_number() == 1 ? 3 : 0;
+    }
+};
+
+TEST(Views, AShakeComesOffAgainButAPositionAKindSetStands) {
+    auto reg = std::make_shared<Registry>();
+    reg->add<Panner, Instance>("panner");
+    reg->seal();
+    auto c = std::make_shared<Content>(*test_content({}));
+    c->registry = reg;
+    RoomDef r;
+    r.name = "r";
+    r.file = "r.toml";
+    r.width = 1024;
+    Placement p;
+    p.kind = reg->find("panner");
+    p.id = 1;
+    r.placements.push_back(p);
+    c->rooms.push_back(r);
+    World w(c);
+    w.start(RoomId{0});
+    std::vector<int> xs;
+    for (int f = 0; f < 3; ++f) {
+        w.frame();
+        xs.push_back(w.view().x);
+    }
+    EXPECT_EQ(xs, (std::vector<int>{53, 50, 50}));
+}
+
 TEST(Motion, BackdropsDriftAndATiledOneComesRound) {
     auto c = std::make_shared<Content>(*test_content({{"r", 384, 216, {}}}));
     Backdrop drifting, tiled, still;
@@ -347,6 +382,44 @@ TEST(Making, MidPhaseChangesTakeEffectAsTheRulesSay) {
                      "gone:destroy", "m:end_step", "woken:end_step", "made:end_step"}));
     EXPECT_EQ(w.find(Handle{2}), nullptr);
     EXPECT_GT(w.find(Handle{5})->id.id, 4); // run-time ids start above every placed one
+}
+
+// A block that, as it is destroyed, asks what the queries still see of blocks.
+class Witness : public Block {
+public:
+    static void describe(Describe<Witness> d) { Block::describe(d); }
+    void destroy() override {
+        World& w = world();
+        KindId block = w.kind_of<Block>();
+        log_of(w).lines.push_back("count=" + std::to_string(w.count(block)) +
+                                  " all=" + std::to_string(w.all(block).size()) + " rect=" +
+                                  std::to_string(w.in_rect({0, 0, 15, 15}, {block}).size()) +
+                                  " point=" + (w.at_point(4, 4, {block}) ? "found" : "none"));
+    }
+};
+
+TEST(Making, ARemovedInstanceIsGoneFromEveryQueryWhileItsDestroyRuns) {
+    auto reg = std::make_shared<Registry>();
+    reg->add<Logger, Instance>("logger");
+    reg->add<Block, Instance>("block");
+    reg->add<Witness, Block>("witness");
+    reg->seal();
+    auto c = std::make_shared<Content>(*test_content({}));
+    c->registry = reg;
+    RoomDef r;
+    r.name = "r";
+    r.file = "r.toml";
+    Placement p;
+    p.kind = reg->find("witness");
+    p.id = 1;
+    r.placements.push_back(p);
+    c->rooms.push_back(r);
+    World w(c);
+    w.set_extension(std::make_unique<Log>());
+    w.start(RoomId{0});
+    w.frame();
+    w.remove(*w.find(Handle{1}));
+    EXPECT_EQ(log_of(w).lines, (Lines{"count=0 all=0 rect=0 point=none"}));
 }
 
 TEST(Touching, RunsEveryFrameOfOverlapAfterMotion) {
