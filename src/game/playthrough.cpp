@@ -184,6 +184,11 @@ void PlaythroughPlayer::set_picture(Picture* picture) {
     game_.world.set_picture(picture);
 }
 
+void PlaythroughPlayer::set_frame_watch(World::FrameWatch* watch) {
+    watch_ = watch;
+    game_.world.set_frame_watch(watch);
+}
+
 bool PlaythroughPlayer::play() {
     for (;;) {
         if (!recording_.done() && !game_.world.ended()) {
@@ -198,6 +203,7 @@ bool PlaythroughPlayer::play() {
         game_ = start_playthrough(content_, p_, std::move(again));
         game_.changed = std::move(unwritten);
         if (picture_) game_.world.set_picture(picture_);
+        game_.world.set_frame_watch(watch_);
         ++part_;
         recording_ = RecordingPlayer(p_.parts[part_]);
         last_at_ = {};

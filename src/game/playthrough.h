@@ -87,6 +87,8 @@ public:
     PlayedGame& game() { return game_; }
     // Every game of the playthrough draws into this picture.
     void set_picture(Picture* picture);
+    // And every game of it is watched by this after each frame's phases.
+    void set_frame_watch(World::FrameWatch* watch);
 
 private:
     void frame(); // the recording's next frame, or one past its end
@@ -101,6 +103,7 @@ private:
     std::array<std::pair<int, int>, touch_points> last_at_{};
     bool fresh_ = true; // no frame played yet in this game
     Picture* picture_ = nullptr;
+    World::FrameWatch* watch_ = nullptr;
 };
 
 // Replays every part (restarting between them) and answers the game at the end.

@@ -196,14 +196,14 @@ World::World(const World& o)
       room_colour_(o.room_colour_), requested_room_(o.requested_room_),
       end_requested_(o.end_requested_), ended_(o.ended_), started_game_(o.started_game_),
       keys_(o.keys_), touches_(o.touches_), virtual_keys_(o.virtual_keys_), voices_(o.voices_),
-      started_(o.started_), outbox_(o.outbox_), files_(o.files_), changed_files_(o.changed_files_),
-      snapshots_(o.snapshots_), next_snapshot_(o.next_snapshot_), random_(o.random_),
-      scenery_random_(o.scenery_random_),
+      started_(o.started_), outbox_(o.outbox_), pending_outbox_(o.pending_outbox_),
+      files_(o.files_), changed_files_(o.changed_files_), snapshots_(o.snapshots_),
+      next_snapshot_(o.next_snapshot_), random_(o.random_), scenery_random_(o.scenery_random_),
       extension_(o.extension_ ? o.extension_->clone() : nullptr), picture_(nullptr),
-      pending_touches_(o.pending_touches_), pending_started_(o.pending_started_),
-      building_room_(o.building_room_), auto_draw_view_(o.auto_draw_view_),
-      overlay_scale_(o.overlay_scale_), touch_layout_(o.touch_layout_), rates_(o.rates_),
-      missing_room_(o.missing_room_) {
+      frame_watch_(nullptr), pending_touches_(o.pending_touches_),
+      pending_started_(o.pending_started_), building_room_(o.building_room_),
+      auto_draw_view_(o.auto_draw_view_), overlay_scale_(o.overlay_scale_),
+      touch_layout_(o.touch_layout_), rates_(o.rates_), missing_room_(o.missing_room_) {
     pools_.reserve(o.pools_.size());
     for (const auto& p : o.pools_) pools_.push_back(p ? p->clone(this) : nullptr);
     copy_lists(o);
@@ -256,6 +256,7 @@ World& World::operator=(const World& o) {
     voices_ = o.voices_;
     started_ = o.started_;
     outbox_ = o.outbox_;
+    pending_outbox_ = o.pending_outbox_;
     files_ = o.files_;
     changed_files_ = o.changed_files_;
     snapshots_ = o.snapshots_;
@@ -264,6 +265,7 @@ World& World::operator=(const World& o) {
     scenery_random_ = o.scenery_random_;
     extension_ = o.extension_ ? o.extension_->clone() : nullptr;
     picture_ = nullptr;
+    frame_watch_ = nullptr;
     pending_touches_ = o.pending_touches_;
     pending_started_ = o.pending_started_;
     building_room_ = o.building_room_;
@@ -290,9 +292,10 @@ World::World(World&& o) noexcept
       end_requested_(o.end_requested_), ended_(o.ended_), started_game_(o.started_game_),
       keys_(std::move(o.keys_)), touches_(o.touches_), virtual_keys_(std::move(o.virtual_keys_)),
       voices_(std::move(o.voices_)), started_(std::move(o.started_)), outbox_(std::move(o.outbox_)),
-      files_(std::move(o.files_)), changed_files_(std::move(o.changed_files_)),
-      snapshots_(std::move(o.snapshots_)), next_snapshot_(o.next_snapshot_), random_(o.random_),
-      scenery_random_(o.scenery_random_), extension_(std::move(o.extension_)), picture_(o.picture_),
+      pending_outbox_(std::move(o.pending_outbox_)), files_(std::move(o.files_)),
+      changed_files_(std::move(o.changed_files_)), snapshots_(std::move(o.snapshots_)),
+      next_snapshot_(o.next_snapshot_), random_(o.random_), scenery_random_(o.scenery_random_),
+      extension_(std::move(o.extension_)), picture_(o.picture_), frame_watch_(o.frame_watch_),
       pending_touches_(o.pending_touches_), pending_started_(std::move(o.pending_started_)),
       building_room_(o.building_room_), auto_draw_view_(o.auto_draw_view_),
       overlay_scale_(o.overlay_scale_), touch_layout_(o.touch_layout_), rates_(o.rates_),
@@ -1416,6 +1419,8 @@ void World::frame(const std::vector<KeyEvent>& events) {
     ++frame_;
     started_ = std::move(pending_started_);
     pending_started_.clear();
+    outbox_.insert(outbox_.end(), pending_outbox_.begin(), pending_outbox_.end());
+    pending_outbox_.clear();
     keys_.begin_frame(events);
     apply_touch_input();
 
@@ -1439,6 +1444,7 @@ void World::frame(const std::vector<KeyEvent>& events) {
     follow_view();
     run_draw();
     run_animation();
+    if (frame_watch_) frame_watch_->phases_done(*this);
 
     if (end_requested_) {
         each_active([](Instance& i) { i.game_end(); });

@@ -108,6 +108,15 @@ public:
     std::int64_t frame_number() const { return frame_; }
     bool ended() const { return ended_; }
     void set_picture(Picture* picture) { picture_ = picture; }
+    // Something outside the game that looks at each frame once all its phases have run,
+    // before the room change or game end it asked for is carried out (the workbench's
+    // trace: a room change decided in a frame shows from the next). Not copied.
+    class FrameWatch {
+    public:
+        virtual ~FrameWatch() = default;
+        virtual void phases_done(World& w) = 0; // to look at: it changes nothing
+    };
+    void set_frame_watch(FrameWatch* watch) { frame_watch_ = watch; }
     // Draws the room as it stands into `picture` (what the draw phases would draw);
     // changes nothing in the game.
     void draw_into(Picture& picture);
@@ -263,8 +272,10 @@ public:
     const std::vector<SoundId>& started_sounds() const { return started_; }
 
     // --- the world outside ---
+    // What is posted while a room is built is handed out with the next frame's, as the
+    // sounds started then are.
     void post(std::string what, std::string value = {}) {
-        outbox_.push_back({std::move(what), std::move(value)});
+        (building_room_ ? pending_outbox_ : outbox_).push_back({std::move(what), std::move(value)});
     }
     std::vector<OutboxEntry>& outbox() { return outbox_; }
     // Files of the save folder as text; what changed is written out after the frame.
@@ -451,7 +462,7 @@ private:
     std::vector<VirtualKey> virtual_keys_;
     std::vector<Voice> voices_;
     std::vector<SoundId> started_;
-    std::vector<OutboxEntry> outbox_;
+    std::vector<OutboxEntry> outbox_, pending_outbox_;
     std::map<std::string, std::string> files_;
     std::set<std::string> changed_files_;
     std::vector<std::pair<int, std::shared_ptr<const Image>>> snapshots_;
@@ -460,6 +471,7 @@ private:
     mutable Random scenery_random_{0x5ce4e};
     std::unique_ptr<Extension> extension_;
     Picture* picture_ = nullptr;
+    FrameWatch* frame_watch_ = nullptr;
     struct PendingTouch {
         bool down = false;
         int x = 0, y = 0;

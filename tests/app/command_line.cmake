@@ -73,6 +73,9 @@ run_cases(${TULO_DEV}
   "play level1 --set nosuch=1|1|no global is named \"nosuch\""
   "play level1 --set prize=3,x|1|prize is a list of up to 3 whole numbers"
   "play level1 --frames 1 --set prize=3|0|\"prize\":[3,0,0]"
+  # The start-up screen asks for the title in frame 200: its line still shows the start-up.
+  "play boot --frames 200 --last|0|{\"frame\":200,\"room\":\"boot\""
+  "play boot --frames 201 --last|0|{\"frame\":201,\"room\":\"title\""
   "play level1 --watch pelkoo|1|--watch: no kind is named \"pelkoo\""
   "play level1 --watch pelko --fields x,xx|1|--fields: no watched kind has a field \"xx\""
   "play level1 --frames 1 --watch pelko --fields x,state|0|\"x\":48,\"state\":0}"

@@ -132,6 +132,7 @@ place = [ { kind = "map_controll", at = [0, 0] } ]
     w.frame();
     w.restart_room(); // every visit counts
     w.frame();
+    w.frame(); // what a room posts while it is built comes out with the next frame
     EXPECT_EQ(views(w), (std::vector<std::string>{MapControll::view_name, MapControll::view_name}));
 }
 

@@ -119,16 +119,26 @@ int play(const PlayOptions& o) {
         std::cout << trace_line(player.game().world, trace) << "\n";
         player.game().world.outbox().clear();
     }
+    // A frame's line is taken once its phases have run, before the room change it asked
+    // for is made: that shows from the next line.
+    struct TraceWatch : World::FrameWatch {
+        const TraceOptions& options;
+        std::string line;
+        explicit TraceWatch(const TraceOptions& o) : options(o) {}
+        void phases_done(World& w) override { line = trace_line(w, options); }
+    } watch(trace);
+    player.set_frame_watch(&watch);
     std::string line;
     for (int f = 0; f < frames; ++f) {
         if (!player.play()) {
             if (player.game().world.ended()) break;
             player.idle();
         }
-        line = trace_line(player.game().world, trace);
+        line = watch.line;
         if (!o.last) std::cout << line << "\n";
         write_changed();
     }
+    player.set_frame_watch(nullptr);
     if (o.last && !line.empty()) std::cout << line << "\n";
     World& w = player.game().world;
     if (!o.shot.empty()) {
