@@ -10,11 +10,13 @@
 namespace tulo {
 namespace {
 
-// A steady 440 Hz tone at half scale, long enough for every run here.
+// A steady tone at half scale, long enough for every run here. Its pitch is chosen so that
+// none of the first dozen frames begins near a zero crossing, where a gap would hide.
 std::vector<Sound> tone() {
+    constexpr double hertz = 434;
     Sound s;
     for (int i = 0; i < 60 * samples_per_frame; ++i)
-        s.samples.push_back(float(0.5 * std::sin(2 * std::numbers::pi * 440 * i / sample_rate)));
+        s.samples.push_back(float(0.5 * std::sin(2 * std::numbers::pi * hertz * i / sample_rate)));
     return {s};
 }
 
