@@ -66,6 +66,9 @@ class Mixer {
 public:
     explicit Mixer(const std::vector<Sound>& sounds, int max_voices = 16);
     void mix(const std::vector<VoiceState>& voices, std::int64_t frame, std::int16_t* out);
+    // Forgets every voice heard, for a stream that begins again from silence: the voices
+    // of the next frame mixed fade in.
+    void restart() { fades_.clear(); }
 
 private:
     // A voice the mixer has heard, kept until it has faded out after leaving the list
