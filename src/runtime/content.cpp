@@ -728,7 +728,8 @@ RoomId Content::add_room_file(const std::string& path) {
     room_paths[canonical] = id;
     if (!room_names.count(placeholder.name)) room_names[placeholder.name] = id;
     try {
-        rooms[std::size_t(id.index)] = load_room(path, *this, id.index);
+        RoomDef def = load_room(path, *this, id.index); // may add rooms it leads to
+        rooms[std::size_t(id.index)] = std::move(def);
     } catch (const ContentError&) {
         rooms[std::size_t(id.index)].file.clear(); // a room with a mistake is not made
         throw;
