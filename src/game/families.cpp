@@ -84,14 +84,13 @@ std::shared_ptr<const Registry> make_registry() {
 
 std::shared_ptr<const Content> load_game_content(const std::string& root,
                                                  const std::string& extra_room,
-                                                 std::shared_ptr<const Registry> kinds) {
+                                                 std::shared_ptr<const Registry> kinds,
+                                                 ContentErrors* errors) {
     if (!kinds) kinds = make_registry();
-    auto content = std::make_shared<Content>(*Content::load(root, std::move(kinds)));
-    derive_pose_table(*content);
-    if (!extra_room.empty()) {
-        content->add_room_file(extra_room);
-        check_placements(*content);
-    }
+    auto content = std::make_shared<Content>(*Content::load(root, std::move(kinds), errors));
+    read_noting(errors, [&] { derive_pose_table(*content); });
+    if (!extra_room.empty() && read_noting(errors, [&] { content->add_room_file(extra_room); }))
+        check_placements(*content, errors);
     return content;
 }
 

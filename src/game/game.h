@@ -18,10 +18,13 @@ std::shared_ptr<const Registry> make_registry();
 void register_game_kinds(Registry& registry);
 
 // The content under `root` (normally the project's content/ folder), with every kind.
-// `extra_room`, when given, is a room file read by path after the room order.
+// `extra_room`, when given, is a room file read by path after the room order. Throws
+// ContentError at the first mistake, or with `errors` notes every mistake there (see
+// Content::load).
 std::shared_ptr<const Content> load_game_content(const std::string& root,
                                                  const std::string& extra_room = {},
-                                                 std::shared_ptr<const Registry> kinds = {});
+                                                 std::shared_ptr<const Registry> kinds = {},
+                                                 ContentErrors* errors = nullptr);
 
 struct GameStart {
     RoomId room; // where the game starts

@@ -237,6 +237,41 @@ void load_settings(Content& c, const std::string& file) {
         c.settings[std::string(name)] = text(file, *node, "a setting");
 }
 
+// The room order: each room by name, or pinned at its index, { room = "level1", at = 12 }.
+void load_order(Content& c, const std::string& file) {
+    toml::table t = parse(file, max_room_file);
+    for (auto& [key, v] : in_file_order(t))
+        if (key != "rooms") fail(file, *v, "the room order has no setting \"" + key + "\"");
+    const toml::array* names = t["rooms"].as_array();
+    if (!names) throw ContentError(file, 1, "the order needs rooms = [names]");
+    for (const toml::node& n : *names) {
+        // A room the content addresses by index is pinned there. A room added or dropped
+        // before it shows here, not in play.
+        std::string name;
+        if (const toml::table* pin = n.as_table()) {
+            const toml::node* room = pin->get("room");
+            const toml::node* at = pin->get("at");
+            if (!room || !at || pin->size() != 2)
+                fail(file, n, "a pinned room is { room = \"name\", at = index }");
+            name = text(file, *room, "a room name");
+            std::optional<std::int64_t> index = at->value<std::int64_t>();
+            if (!index) fail(file, *at, "a room's index must be a whole number");
+            if (*index != std::int64_t(c.rooms.size()))
+                fail(file, n,
+                     "\"" + name + "\" must stand at " + std::to_string(*index) + ", not at " +
+                         std::to_string(c.rooms.size()));
+        } else {
+            name = text(file, n, "a room name");
+        }
+        if (c.room_names.count(name)) fail(file, n, "\"" + name + "\" is named twice");
+        RoomDef r;
+        r.name = name;
+        c.room_names[name] = RoomId{std::int32_t(c.rooms.size())};
+        c.rooms.push_back(r);
+        c.order_file_names.push_back(name);
+    }
+}
+
 void load_paths(Content& c, const std::string& file) {
     if (!fs::exists(file)) return;
     toml::table root = parse(file, max_room_file);
@@ -375,12 +410,44 @@ struct LegendEntry {
     const toml::node* where = nullptr;
 };
 
+// Where the rows of a string stand in the file's text: a one-line string holds them all
+// on its line; a multi-line string starts on the line of its opening quotes, or on the
+// next when a line break follows them at once (that one is not part of the string).
+struct StringRows {
+    int first_line = 0;
+    bool multiline = false;
+    int line(int row) const { return multiline ? first_line + row : first_line; }
+};
+
+StringRows rows_in_text(std::string_view source, const toml::node& n) {
+    toml::source_position begin = n.source().begin;
+    StringRows out{int(begin.line), false};
+    std::size_t at = 0;
+    for (toml::source_index line = 1; line < begin.line; ++line) {
+        at = source.find('\n', at);
+        if (at == std::string_view::npos) return out;
+        ++at;
+    }
+    // Columns count characters, not bytes.
+    for (toml::source_index col = 1; col < begin.column && at < source.size(); ++col) {
+        ++at;
+        while (at < source.size() && (static_cast<unsigned char>(source[at]) & 0xc0) == 0x80) ++at;
+    }
+    std::string_view value = source.substr(std::min(at, source.size()));
+    if (value.starts_with("\"\"\"") || value.starts_with("'''")) {
+        out.multiline = true;
+        value.remove_prefix(3);
+        if (value.starts_with('\n') || value.starts_with("\r\n")) ++out.first_line;
+    }
+    return out;
+}
+
 // The grid: each character a 16-px cell; a row run of one terrain kind is one scaled
-// instance; the theme draws each terrain cell's tile.
-void read_grid(Content& c, RoomDef& room, const std::string& file, const toml::node& grid_node,
-               const toml::table* legend_table, double gx, double gy) {
+// instance; the theme draws each terrain cell's tile. `source` is the file's text.
+void read_grid(Content& c, RoomDef& room, const std::string& file, std::string_view source,
+               const toml::node& grid_node, const toml::table* legend_table, double gx, double gy) {
     std::string grid = text(file, grid_node, "grid");
-    int first_line = line_of(grid_node) + 1; // a multi-line string starts after its quotes
+    StringRows where = rows_in_text(source, grid_node);
     std::vector<std::string> rows;
     std::istringstream in(grid);
     for (std::string row; std::getline(in, row);) {
@@ -440,7 +507,7 @@ void read_grid(Content& c, RoomDef& room, const std::string& file, const toml::n
     };
     for (int r = 0; r < int(rows.size()); ++r) {
         const std::string& row = rows[std::size_t(r)];
-        int line = first_line + r;
+        int line = where.line(r);
         for (int col = 0; col < int(row.size());) {
             char ch = row[std::size_t(col)];
             auto it = legend.find(ch);
@@ -498,7 +565,8 @@ void read_grid(Content& c, RoomDef& room, const std::string& file, const toml::n
 } // namespace
 
 RoomDef load_room(const std::string& path, Content& c, int order_index) {
-    toml::table root = parse(path, max_room_file);
+    std::string source = read_content_text(path, max_room_file);
+    toml::table root = parse_toml(source, path);
     RoomDef room;
     room.file = path;
     room.name = fs::path(path).stem().string();
@@ -582,7 +650,7 @@ RoomDef load_room(const std::string& path, Content& c, int order_index) {
                 fail(path, n, "the id " + std::to_string(id) + " is placed twice");
         }
     if (grid)
-        read_grid(c, room, path, *grid, legend, gx, gy);
+        read_grid(c, room, path, source, *grid, legend, gx, gy);
     else if (legend)
         fail(path, root, "a legend without a grid");
     for (std::size_t i = 0; i < room.placements.size(); ++i)
@@ -659,22 +727,27 @@ RoomId Content::add_room_file(const std::string& path) {
     rooms.push_back(placeholder); // so rooms that lead to each other resolve
     room_paths[canonical] = id;
     if (!room_names.count(placeholder.name)) room_names[placeholder.name] = id;
-    RoomDef def = load_room(path, *this, id.index);
-    rooms[std::size_t(id.index)] = std::move(def);
+    try {
+        RoomDef def = load_room(path, *this, id.index); // may add rooms it leads to
+        rooms[std::size_t(id.index)] = std::move(def);
+    } catch (const ContentError&) {
+        rooms[std::size_t(id.index)].file.clear(); // a room with a mistake is not made
+        throw;
+    }
     return id;
 }
 
-void check_placements(const Content& c) {
+void check_placements(const Content& c, ContentErrors* errors) {
     std::map<std::int64_t, std::pair<std::string, int>> seen;
     std::set<std::int64_t> lasting; // placed instances that go on from room to room
     for (const RoomDef& r : c.rooms)
         for (const Placement& p : r.placements) {
             auto [it, fresh] = seen.emplace(p.id, std::pair{r.file, p.line});
             if (!fresh)
-                throw ContentError(r.file, p.line,
-                                   "the identity " + std::to_string(p.id) +
-                                       " is used again (first at " + it->second.first + ":" +
-                                       std::to_string(it->second.second) + ")");
+                note(errors, ContentError(r.file, p.line,
+                                          "the identity " + std::to_string(p.id) +
+                                              " is used again (first at " + it->second.first + ":" +
+                                              std::to_string(it->second.second) + ")"));
             if (c.registry->info(p.kind).persistent) lasting.insert(p.id);
         }
     // A handle is looked up among the instances that exist while its room is played: the
@@ -691,82 +764,57 @@ void check_placements(const Content& c) {
                 if (double(id) == v && (here.count(id) || lasting.count(id))) continue;
                 std::ostringstream named;
                 named << v;
-                throw ContentError(r.file, s.line,
-                                   f.name + " = " + named.str() +
-                                       " names no instance placed in this room");
+                note(errors, ContentError(r.file, s.line,
+                                          f.name + " = " + named.str() +
+                                              " names no instance placed in this room"));
             }
     }
 }
 
 std::shared_ptr<const Content> Content::load(const std::string& root_dir,
-                                             std::shared_ptr<const Registry> registry) {
+                                             std::shared_ptr<const Registry> registry,
+                                             ContentErrors* errors) {
     auto c = std::make_shared<Content>();
     c->root = root_dir;
     c->registry = std::move(registry);
     fs::path root(root_dir);
-    c->palette = load_palette((root / "palette.toml").string());
-    c->sprites = load_sprites((root / "sprites").string(), c->palette);
+    // Each file is read on its own: with a list of errors, one with a mistake is noted
+    // and adds nothing (or what it read before the mistake, for the small tables), and
+    // the files after it are read all the same.
+    auto read = [&](auto&& what) { return read_noting(errors, what); };
+    // Without the palette no sprite's letters mean anything.
+    if (read([&] { c->palette = load_palette((root / "palette.toml").string()); }))
+        c->sprites = load_sprites((root / "sprites").string(), c->palette, errors);
     for (std::size_t i = 0; i < c->sprites.size(); ++i) {
         const Sprite& s = c->sprites[i];
         if (!c->sprite_names.emplace(s.name, SpriteId{std::int32_t(i)}).second)
-            throw ContentError(s.file, s.line, "a second sprite is named \"" + s.name + "\"");
+            note(errors,
+                 ContentError(s.file, s.line, "a second sprite is named \"" + s.name + "\""));
     }
     auto add_sounds = [&](const fs::path& folder, bool music) {
         if (!fs::exists(folder)) return;
-        for (Sound& s :
-             load_sounds(folder.string(), music, music ? Render::when_played : Render::now)) {
+        for (Sound& s : load_sounds(folder.string(), music,
+                                    music ? Render::when_played : Render::now, errors)) {
             SoundId id{std::int32_t(c->sounds.size())};
-            if (!c->sound_names.emplace(s.name, id).second)
-                throw ContentError(s.file, s.line, "a second sound is named \"" + s.name + "\"");
+            if (!c->sound_names.emplace(s.name, id).second) {
+                note(errors,
+                     ContentError(s.file, s.line, "a second sound is named \"" + s.name + "\""));
+                continue;
+            }
             c->sounds.push_back(std::move(s));
         }
     };
     add_sounds(root / "sounds", false);
     add_sounds(root / "music", true);
-    load_themes(*c, (root / "themes.toml").string());
-    load_paths(*c, (root / "paths.toml").string());
-    load_music_numbers(*c, (root / "music" / "numbers.toml").string());
-    load_background_numbers(*c, (root / "backgrounds.toml").string());
-    load_settings(*c, (root / "services.toml").string());
+    read([&] { load_themes(*c, (root / "themes.toml").string()); });
+    read([&] { load_paths(*c, (root / "paths.toml").string()); });
+    read([&] { load_music_numbers(*c, (root / "music" / "numbers.toml").string()); });
+    read([&] { load_background_numbers(*c, (root / "backgrounds.toml").string()); });
+    read([&] { load_settings(*c, (root / "services.toml").string()); });
 
     // The room order names every room; files come after, so rooms can refer to any.
     fs::path order = root / "rooms" / "order.toml";
-    std::vector<std::string> files;
-    if (fs::exists(order)) {
-        toml::table t = parse(order.string(), max_room_file);
-        for (auto& [key, v] : in_file_order(t))
-            if (key != "rooms")
-                fail(order.string(), *v, "the room order has no setting \"" + key + "\"");
-        const toml::array* names = t["rooms"].as_array();
-        if (!names) throw ContentError(order.string(), 1, "the order needs rooms = [names]");
-        for (const toml::node& n : *names) {
-            // A room the content addresses by index is pinned there: { room = "level1",
-            // at = 12 }. A room added or dropped before it shows here, not in play.
-            std::string name;
-            if (const toml::table* pin = n.as_table()) {
-                const toml::node* room = pin->get("room");
-                const toml::node* at = pin->get("at");
-                if (!room || !at || pin->size() != 2)
-                    fail(order.string(), n, "a pinned room is { room = \"name\", at = index }");
-                name = text(order.string(), *room, "a room name");
-                std::optional<std::int64_t> index = at->value<std::int64_t>();
-                if (!index) fail(order.string(), *at, "a room's index must be a whole number");
-                if (*index != std::int64_t(c->rooms.size()))
-                    fail(order.string(), n,
-                         "\"" + name + "\" must stand at " + std::to_string(*index) + ", not at " +
-                             std::to_string(c->rooms.size()));
-            } else {
-                name = text(order.string(), n, "a room name");
-            }
-            if (c->room_names.count(name))
-                fail(order.string(), n, "\"" + name + "\" is named twice");
-            RoomDef r;
-            r.name = name;
-            c->room_names[name] = RoomId{std::int32_t(c->rooms.size())};
-            c->rooms.push_back(r);
-            c->order_file_names.push_back(name);
-        }
-    }
+    if (fs::exists(order)) read([&] { load_order(*c, order.string()); });
     std::vector<fs::path> room_files;
     if (fs::exists(root / "rooms"))
         for (auto& e : fs::recursive_directory_iterator(root / "rooms"))
@@ -778,8 +826,11 @@ std::shared_ptr<const Content> Content::load(const std::string& root_dir,
         std::string name = p.stem().string();
         if (c->room_names.count(name)) {
             RoomDef& r = c->rooms[std::size_t(c->room_names[name].index)];
-            if (!r.file.empty() && r.file != p.string())
-                throw ContentError(p.string(), 1, "a second room is named \"" + name + "\"");
+            if (!r.file.empty() && r.file != p.string()) {
+                note(errors,
+                     ContentError(p.string(), 1, "a second room is named \"" + name + "\""));
+                continue;
+            }
             r.file = p.string();
         } else {
             RoomDef r;
@@ -796,29 +847,35 @@ std::shared_ptr<const Content> Content::load(const std::string& root_dir,
     for (std::size_t i = 0; i < c->rooms.size(); ++i) {
         if (c->rooms[i].file.empty()) continue;
         std::string file = c->rooms[i].file, name = c->rooms[i].name;
-        RoomDef def = load_room(file, *c, int(i));
-        def.name = name;
-        c->rooms[i] = std::move(def);
+        if (!read([&] {
+                RoomDef def = load_room(file, *c, int(i));
+                def.name = name;
+                c->rooms[i] = std::move(def);
+            }))
+            c->rooms[i].file.clear(); // a room with a mistake stays unmade
     }
-    check_placements(*c);
+    check_placements(*c, errors);
     // Every name the code uses must be here.
     const Registry& kinds = *c->registry;
     for (const std::string& n : kinds.sprites_named())
         if (!c->sprite(n))
-            throw ContentError(root_dir, 0,
-                               "the game draws a sprite \"" + n + "\" that content/sprites lacks");
+            note(errors,
+                 ContentError(root_dir, 0,
+                              "the game draws a sprite \"" + n + "\" that content/sprites lacks"));
     for (const std::string& n : kinds.sounds_named())
         if (!c->sound(n))
-            throw ContentError(root_dir, 0,
-                               "the game plays a sound \"" + n + "\" that content lacks");
+            note(errors, ContentError(root_dir, 0,
+                                      "the game plays a sound \"" + n + "\" that content lacks"));
     for (const std::string& n : kinds.settings_named())
         if (c->setting(n).empty())
-            throw ContentError(root_dir, 0,
-                               "the game needs a setting \"" + n + "\" that services.toml lacks");
+            note(errors,
+                 ContentError(root_dir, 0,
+                              "the game needs a setting \"" + n + "\" that services.toml lacks"));
     for (const std::string& n : kinds.rooms_named())
         if (!c->room(n))
-            throw ContentError(root_dir, 0,
-                               "the game goes to a room \"" + n + "\" that the room order lacks");
+            note(errors,
+                 ContentError(root_dir, 0,
+                              "the game goes to a room \"" + n + "\" that the room order lacks"));
     return c;
 }
 

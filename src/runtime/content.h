@@ -101,9 +101,12 @@ struct Path {
 
 class Content {
 public:
-    // Reads content from `root` with kinds from `registry`. Throws ContentError.
+    // Reads content from `root` with kinds from `registry`. Throws ContentError at the
+    // first mistake; with `errors`, notes every mistake there instead and reads on: a file
+    // with a mistake adds no sprites or sounds, a room with one is not made.
     static std::shared_ptr<const Content> load(const std::string& root,
-                                               std::shared_ptr<const Registry> registry);
+                                               std::shared_ptr<const Registry> registry,
+                                               ContentErrors* errors = nullptr);
 
     std::string root;
     std::shared_ptr<const Registry> registry;
@@ -185,7 +188,8 @@ RoomDef load_room(const std::string& path, Content& content, int order_index);
 // What holds across rooms: every placed identity is used once in the whole game, and
 // every handle in a room's settings names an instance placed in that room (or one of a
 // kind that goes on from room to room). Content::load checks it; rooms added by path
-// afterwards are checked by calling it again. Throws ContentError.
-void check_placements(const Content& content);
+// afterwards are checked by calling it again. Throws ContentError, or notes each mistake
+// in `errors` when given.
+void check_placements(const Content& content, ContentErrors* errors = nullptr);
 
 } // namespace tulo

@@ -3,6 +3,9 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tulo {
 
@@ -19,5 +22,34 @@ private:
     std::string file_;
     int line_;
 };
+
+// Mistakes gathered instead of thrown, so that one look reports them all.
+using ContentErrors = std::vector<ContentError>;
+
+// Adds a mistake to the list (once: the same mistake found again another way is not
+// added again), or throws it when there is no list.
+inline void note(ContentErrors* errors, const ContentError& e) {
+    if (!errors) throw e;
+    for (const ContentError& seen : *errors)
+        if (std::string_view(seen.what()) == e.what()) return;
+    errors->push_back(e);
+}
+
+// Runs `read`. With no list, a mistake goes on up as it is thrown; with one, it is noted
+// there and false comes back.
+template <class Read>
+bool read_noting(ContentErrors* errors, Read&& read) {
+    if (!errors) {
+        std::forward<Read>(read)();
+        return true;
+    }
+    try {
+        std::forward<Read>(read)();
+        return true;
+    } catch (const ContentError& e) {
+        note(errors, e);
+        return false;
+    }
+}
 
 } // namespace tulo

@@ -962,7 +962,8 @@ Sound render(const SoundScore& score, const std::string& file, bool music, bool 
 
 } // namespace
 
-std::vector<Sound> load_sounds(const std::string& folder, bool music, Render when) {
+std::vector<Sound> load_sounds(const std::string& folder, bool music, Render when,
+                               ContentErrors* errors) {
     namespace fs = std::filesystem;
     std::vector<fs::path> files;
     std::error_code ec;
@@ -979,10 +980,13 @@ std::vector<Sound> load_sounds(const std::string& folder, bool music, Render whe
     for (const fs::path& path : files) {
         std::string file = path.generic_string();
         std::string name = path.stem().string();
-        if (auto it = seen.find(name); it != seen.end())
-            throw ContentError(file, 1, "sound '" + name + "' is already defined in " + it->second);
+        if (auto it = seen.find(name); it != seen.end()) {
+            note(errors,
+                 ContentError(file, 1, "sound '" + name + "' is already defined in " + it->second));
+            continue;
+        }
         seen[name] = file;
-        sounds.push_back(load_sound(file, music, when));
+        read_noting(errors, [&] { sounds.push_back(load_sound(file, music, when)); });
     }
     return sounds;
 }

@@ -39,7 +39,10 @@ struct Sound {
 enum class Render { now, when_played };
 
 // Reads every score under each folder (recursively, sorted by path). `music` marks tunes.
-std::vector<Sound> load_sounds(const std::string& folder, bool music, Render when = Render::now);
+// Throws ContentError, or with `errors` notes each file's mistake there and goes on
+// without that file.
+std::vector<Sound> load_sounds(const std::string& folder, bool music, Render when = Render::now,
+                               ContentErrors* errors = nullptr);
 // One score file, named by its stem.
 Sound load_sound(const std::string& file, bool music, Render when = Render::now);
 // The same sound with its samples made.

@@ -62,13 +62,15 @@ bool name_matches(std::string_view pattern, std::string_view name);
 Palette load_palette(const std::string& path);
 
 // Reads every sprite file under `folder` (recursively, sorted by path), in order.
-// Throws ContentError for any mistake.
-std::vector<Sprite> load_sprites(const std::string& folder, const Palette& palette);
+// Throws ContentError for any mistake; with `errors`, notes each there and goes on: a
+// file with a mistake gives no sprites, and a sprite that cannot be made is left out.
+std::vector<Sprite> load_sprites(const std::string& folder, const Palette& palette,
+                                 ContentErrors* errors = nullptr);
 // The sprite files under `folder`, in the order load_sprites reads them.
 std::vector<std::string> sprite_files(const std::string& folder);
 // Reads these sprite files, in this order, as one set (a sprite may build on another's
 // grids in any of them).
-std::vector<Sprite> load_sprite_files(const std::vector<std::string>& paths,
-                                      const Palette& palette);
+std::vector<Sprite> load_sprite_files(const std::vector<std::string>& paths, const Palette& palette,
+                                      ContentErrors* errors = nullptr);
 
 } // namespace tulo

@@ -732,7 +732,11 @@ void read_file(const std::string& path, Book& book,
     }
 }
 
-void expand_variants(Book& book, const std::vector<std::pair<Variant*, std::size_t>>& pending) {
+// Puts each variant's sprites in its place among the sprites read. With `errors`, a
+// variant that goes wrong is noted and makes nothing, and of two sprites of one name the
+// second is noted and left out (with the variants' sprites made from it).
+void expand_variants(Book& book, const std::vector<std::pair<Variant*, std::size_t>>& pending,
+                     ContentErrors* errors) {
     std::vector<Def> primary = book.defs;
     std::vector<Def> out;
     std::size_t p = 0;
@@ -741,22 +745,25 @@ void expand_variants(Book& book, const std::vector<std::pair<Variant*, std::size
         auto [it, fresh] = book.by_name.emplace(def.name, int(out.size()));
         if (!fresh) {
             const Where& first = out[std::size_t(it->second)].where;
-            fail(def.where, "sprite '" + def.name + "' is already defined at " + first.file + ":" +
-                                std::to_string(first.line));
+            note(errors, ContentError(def.where.file, def.where.line,
+                                      "sprite '" + def.name + "' is already defined at " +
+                                          first.file + ":" + std::to_string(first.line)));
+            return false;
         }
         out.push_back(std::move(def));
+        return true;
     };
-    std::vector<int> new_index(primary.size());
+    std::vector<int> new_index(primary.size(), -1);
     // First pass: the primary sprites keep their relative order; variants slot in.
-    std::vector<std::pair<std::size_t, const Variant*>> slots;
     for (std::size_t i = 0; i <= primary.size(); ++i) {
         while (p < pending.size() && pending[p].second == i) {
             const Variant* variant = pending[p].first;
+            ++p;
             std::size_t star_from = variant->from.find('*');
             std::size_t star_to = variant->to.find('*');
             std::string pre = variant->from.substr(0, star_from);
             std::string post = variant->from.substr(star_from + 1);
-            bool any = false;
+            std::vector<Def> made;
             std::vector<bool> left_out(variant->except.size());
             for (std::size_t j = 0; j < primary.size(); ++j) {
                 const std::string& n = primary[j].name;
@@ -774,24 +781,33 @@ void expand_variants(Book& book, const std::vector<std::pair<Variant*, std::size
                 def.name = variant->to.substr(0, star_to) + run + variant->to.substr(star_to + 1);
                 def.base = int(j); // renumbered below
                 def.variant = variant;
-                add(std::move(def));
-                any = true;
+                made.push_back(std::move(def));
             }
-            if (!any) fail(variant->where, "no sprite matches '" + variant->from + "'");
-            for (std::size_t e = 0; e < left_out.size(); ++e)
-                if (!left_out[e])
-                    fail(variant->where, "except names '" + variant->except[e] + "', which '" +
-                                             variant->from + "' does not match");
-            ++p;
+            bool ok = read_noting(errors, [&] {
+                if (made.empty()) fail(variant->where, "no sprite matches '" + variant->from + "'");
+                for (std::size_t e = 0; e < left_out.size(); ++e)
+                    if (!left_out[e])
+                        fail(variant->where, "except names '" + variant->except[e] + "', which '" +
+                                                 variant->from + "' does not match");
+            });
+            if (ok)
+                for (Def& def : made) add(std::move(def));
         }
-        if (i < primary.size()) {
-            new_index[i] = int(out.size());
-            add(primary[i]);
-        }
+        if (i < primary.size() && add(primary[i])) new_index[i] = int(out.size()) - 1;
     }
-    for (Def& def : out)
-        if (def.base >= 0) def.base = new_index[std::size_t(def.base)];
-    book.defs = std::move(out);
+    // Renumber the bases; a variant's sprite whose base was left out goes too.
+    std::vector<Def> kept;
+    std::vector<int> kept_index(out.size(), -1);
+    for (std::size_t k = 0; k < out.size(); ++k)
+        if (out[k].base < 0 || new_index[std::size_t(out[k].base)] >= 0) {
+            kept_index[k] = int(kept.size());
+            kept.push_back(std::move(out[k]));
+        }
+    for (Def& def : kept)
+        if (def.base >= 0) def.base = kept_index[std::size_t(new_index[std::size_t(def.base)])];
+    book.by_name.clear();
+    for (std::size_t k = 0; k < kept.size(); ++k) book.by_name.emplace(kept[k].name, int(k));
+    book.defs = std::move(kept);
 }
 
 // ---- composition ----------------------------------------------------------------
@@ -945,6 +961,13 @@ public:
         std::vector<const Swap*> swaps;
         bool empty() const { return names.empty() && swaps.empty(); }
     };
+
+    // After a mistake thrown from within a composition: nothing is being composed now.
+    void recover() {
+        std::fill(state_.begin(), state_.end(), 0);
+        stack_.clear();
+        where_ = {};
+    }
 
     // Every frame of a definition, in letters, all of the sprite's size, before outline.
     const std::vector<Letters>& frames(int index) {
@@ -1235,16 +1258,29 @@ std::vector<std::string> sprite_files(const std::string& folder) {
     return paths;
 }
 
-std::vector<Sprite> load_sprites(const std::string& folder, const Palette& palette) {
-    return load_sprite_files(sprite_files(folder), palette);
+std::vector<Sprite> load_sprites(const std::string& folder, const Palette& palette,
+                                 ContentErrors* errors) {
+    std::vector<std::string> paths;
+    if (!read_noting(errors, [&] { paths = sprite_files(folder); })) return {};
+    return load_sprite_files(paths, palette, errors);
 }
 
-std::vector<Sprite> load_sprite_files(const std::vector<std::string>& paths,
-                                      const Palette& palette) {
+std::vector<Sprite> load_sprite_files(const std::vector<std::string>& paths, const Palette& palette,
+                                      ContentErrors* errors) {
     Book book{palette, {}, {}, {}, {}};
     std::vector<std::pair<Variant*, std::size_t>> pending;
-    for (const std::string& path : paths) read_file(path, book, pending);
-    expand_variants(book, pending);
+    for (const std::string& path : paths) {
+        std::size_t defs = book.defs.size(), variants = book.variants.size(),
+                    waiting = pending.size();
+        if (read_noting(errors, [&] { read_file(path, book, pending); })) continue;
+        // A file with a mistake adds nothing: what it had put in the book comes out again.
+        book.defs.erase(book.defs.begin() + std::ptrdiff_t(defs), book.defs.end());
+        std::erase_if(book.by_name, [&](const auto& e) { return std::size_t(e.second) >= defs; });
+        std::erase_if(book.grids, [&](const auto& e) { return e.second.where.file == path; });
+        pending.erase(pending.begin() + std::ptrdiff_t(waiting), pending.end());
+        book.variants.erase(book.variants.begin() + std::ptrdiff_t(variants), book.variants.end());
+    }
+    expand_variants(book, pending, errors);
 
     Composer composer(book);
     std::vector<Sprite> sprites;
@@ -1252,7 +1288,11 @@ std::vector<Sprite> load_sprite_files(const std::vector<std::string>& paths,
     for (std::size_t i = 0; i < book.defs.size(); ++i) {
         const Def& def = book.defs[i];
         const Def& shape = def.base >= 0 ? book.defs[std::size_t(def.base)] : def;
-        sprites.push_back(finish(def, shape, composer.frames(int(i)), palette));
+        // A sprite that cannot be composed is left out; the sprites after it still are.
+        if (!read_noting(errors, [&] {
+                sprites.push_back(finish(def, shape, composer.frames(int(i)), palette));
+            }))
+            composer.recover();
     }
     return sprites;
 }

@@ -84,3 +84,22 @@ run_cases(${TULO_DEV}
   "play boot --keys tests/routes/level1.keys --last|0|\"room\":\"worldmap\""
   "play level1 --keys tests/routes/level1.keys|1|tests/routes/level1.keys starts in boot, not in level1"
 )
+
+# check reports every mistake, not only the first: in a copy of the content with two
+# broken rooms, checking the whole and naming the two rooms both show each mistake, once.
+set(copy "${work}/content")
+file(REMOVE_RECURSE "${copy}")
+file(COPY "${SOURCE}/content/" DESTINATION "${copy}")
+file(WRITE "${copy}/rooms/try/bad1.toml" "size = [384, 216]\nwidth = 3\n")
+file(WRITE "${copy}/rooms/try/bad2.toml" "size = [384, 216]\nheight = 3\n")
+set(both "./rooms/try/bad1.toml:2: a room has no setting \"width\"
+./rooms/try/bad2.toml:2: a room has no setting \"height\"
+")
+foreach(given "" "rooms/try/bad1.toml rooms/try/bad2.toml")
+  separate_arguments(files UNIX_COMMAND "${given}")
+  execute_process(COMMAND ${TULO_DEV} check --content . ${files} WORKING_DIRECTORY "${copy}"
+                  RESULT_VARIABLE code OUTPUT_QUIET ERROR_VARIABLE err TIMEOUT 60)
+  if(NOT code STREQUAL "1" OR NOT err STREQUAL both)
+    message(FATAL_ERROR "check ${given}: exit ${code}, expected 1 and both mistakes:\n${err}")
+  endif()
+endforeach()

@@ -51,6 +51,14 @@ TEST_F(RoomFile, MistakesNameTheFileAndLine) {
         {"size = [384, 216]\nwidth = 3\n", 2, "a room has no setting \"width\""},
         {"size = [384, 216]\nlegend = { \"#\" = \"block\" }\ngrid = \"\"\"\n....\n..Q#\n\"\"\"\n",
          5, "the grid's 'Q' is not in the legend"},
+        // The first row stands on the line of the quotes unless a line break follows them.
+        {"size = [384, 216]\nlegend = { \"#\" = \"block\" }\ngrid = '''....\n..Q#\n'''\n", 4,
+         "the grid's 'Q' is not in the legend"},
+        {"size = [384, 216]\r\nlegend = { \"#\" = \"block\" }\r\ngrid = "
+         "'''\r\n....\r\n..Q#\r\n'''\r\n",
+         5, "the grid's 'Q' is not in the legend"},
+        {"size = [384, 216]\nlegend = { \"#\" = \"block\" }\ngrid = \"..Q#\"\n", 3,
+         "the grid's 'Q' is not in the legend"},
         {"size = [384, 216]\nlegend = { \"#\" = \"blocc\" }\ngrid = \"#\"\n", 2,
          "no kind is named \"blocc\""},
         {"size = [384, 216]\nplace = [ { kind = \"logger\", at = [0, 0], sprite = \"nope\" } ]\n",
@@ -177,6 +185,50 @@ TEST_F(RoomFile, TheOrderAndWhatRoomsReferToAreChecked) {
             std::string expected = (dir / c.file).string() + c.error;
             EXPECT_EQ(std::string(e.what()).substr(0, expected.size()), expected) << what;
         }
+    }
+}
+
+// Given a list, the load notes every file's mistake and reads on: a broken sprite or
+// sound file adds nothing, a broken room is not made, and what follows still loads.
+// Without one, it stops at the first.
+TEST_F(RoomFile, EveryMistakeIsNotedWhenAsked) {
+    for (const char* folder : {"sprites", "sounds", "rooms"}) fs::create_directories(dir / folder);
+    fs::copy_file(fs::path(TULO_CONTENT_DIR) / "palette.toml", dir / "palette.toml");
+    fs::copy_file(fs::path(TULO_CONTENT_DIR) / "sounds" / "coin.score", dir / "sounds/b.score");
+    write("sprites/a.toml", "[dot]\norigin = [0, 0]\nframes = ['K'\n");
+    write("sprites/b.toml", "[good]\norigin = [0, 0]\nframes = ['K']\n");
+    write("sounds/a.score", "tempo 120\nwhat is this\n");
+    write("rooms/order.toml", "rooms = [\"start\", \"first\", \"next\"]\n");
+    write("rooms/start.toml", "size = [384, 216]\nwidth = 3\n");
+    write("rooms/first.toml", "size = [384, 216]\nheight = 3\n");
+    write("rooms/next.toml",
+          "size = [384, 216]\nplace = [ { kind = \"logger\", at = [0, 0], sprite = \"good\" } ]\n");
+    const std::string expected[] = {
+        "sprites/a.toml:3: Error while parsing array: encountered end-of-file",
+        "sounds/a.score:2: unknown statement 'what'",
+        "rooms/start.toml:2: a room has no setting \"width\"",
+        "rooms/first.toml:2: a room has no setting \"height\"",
+    };
+    ContentErrors errors;
+    auto loaded = Content::load(dir.string(), test_registry(), &errors);
+    ASSERT_EQ(errors.size(), std::size(expected));
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        std::string want = (dir / expected[i]).string();
+        EXPECT_EQ(std::string(errors[i].what()).substr(0, want.size()), want);
+    }
+    EXPECT_FALSE(loaded->sprite("dot"));
+    EXPECT_TRUE(loaded->sprite("good"));
+    EXPECT_FALSE(loaded->sound("a"));
+    EXPECT_TRUE(loaded->sound("b"));
+    EXPECT_FALSE(loaded->get(loaded->room("start"))->made());
+    EXPECT_FALSE(loaded->get(loaded->room("first"))->made());
+    ASSERT_TRUE(loaded->get(loaded->room("next"))->made());
+    EXPECT_EQ(loaded->get(loaded->room("next"))->placements.size(), 1u);
+    try {
+        Content::load(dir.string(), test_registry());
+        ADD_FAILURE() << "no error without a list";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.what(), std::string(errors[0].what()));
     }
 }
 

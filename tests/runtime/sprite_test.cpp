@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 
 namespace tulo {
 namespace {
@@ -103,6 +104,38 @@ TEST(SpriteLoad, MistakesNameTheirFileAndLine) {
         } catch (const ContentError& e) {
             EXPECT_EQ(e.what(), file + ":" + std::to_string(c.line) + ": " + c.message) << c.text;
         }
+    }
+}
+
+// Given a list, each mistake is noted and the rest read: a file with a mistake gives
+// nothing (not even the grids before it), a variant that matches nothing makes nothing,
+// and a sprite that cannot be composed is left out, once for all that build on it.
+TEST(SpriteLoad, WithAListEveryMistakeIsNotedAndTheRestLoad) {
+    SpriteFolder folder;
+    std::string a = folder.write(
+        "a.toml", "[grids]\ng = 'K'\n\n[x]\norigin = [0, 0]\nframes = ['K']\ncolour = 3\n");
+    std::string b = folder.write("b.toml", "[x]\norigin = [0, 0]\nframes = ['W']\n\n"
+                                           "[y]\norigin = [0, 0]\nparts = [{ grid = 'g' }]\n\n"
+                                           "[z]\norigin = [0, 0]\nparts = [{ sprite = 'y' }]\n\n"
+                                           "[w]\norigin = [0, 0]\nframes = ['K']\n");
+    std::string c = folder.write("c.toml", "[[variants]]\nfrom = 'nomatch*'\nto = 'n*'\n\n"
+                                           "[[variants]]\nfrom = 'w*'\nto = 'v*'\n");
+    ContentErrors errors;
+    std::vector<Sprite> sprites = load_sprites(folder.path(), palette(), &errors);
+    std::vector<std::string> noted;
+    for (const ContentError& e : errors) noted.push_back(e.what());
+    EXPECT_EQ(noted, (std::vector<std::string>{a + ":7: unknown key 'colour' in a sprite",
+                                               c + ":1: no sprite matches 'nomatch*'",
+                                               b + ":7: unknown grid 'g'"}));
+    std::set<std::string> names;
+    for (const Sprite& s : sprites) names.insert(s.name);
+    EXPECT_EQ(names, (std::set<std::string>{"x", "w", "v"}));
+    EXPECT_EQ(letters(named(sprites, "x"), 0), "W\n");
+    try {
+        load_sprites(folder.path(), palette());
+        ADD_FAILURE() << "no error without a list";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.what(), noted[0]);
     }
 }
 

@@ -244,29 +244,32 @@ bool in_a_music_folder(const fs::path& file) {
     return false;
 }
 
-// Checks one file given by path against the content; throws for what is wrong in it.
-void check_given(const Content& loaded, const fs::path& file) {
+// Checks one file given by path against the content, noting its mistakes in `errors`.
+void check_given(const Content& loaded, const fs::path& file, ContentErrors& errors) {
     switch (given_kind(file, loaded.root)) {
     case Given::read_with_content:
-        return; // the content as a whole was read and checked already
+        return; // read and checked with the content as a whole, its mistakes noted there
     case Given::room: {
         Content c = loaded;
-        c.add_room_file(file.string());
-        check_placements(c);
+        if (read_noting(&errors, [&] { c.add_room_file(file.string()); }))
+            check_placements(c, &errors);
         return;
     }
     case Given::sprites: {
         std::vector<std::string> paths = sprite_files((fs::path(loaded.root) / "sprites").string());
         paths.push_back(file.generic_string());
         std::set<std::string> named;
-        for (const Sprite& s : load_sprite_files(paths, loaded.palette))
+        for (const Sprite& s : load_sprite_files(paths, loaded.palette, &errors))
             if (!named.insert(s.name).second)
-                throw ContentError(s.file, s.line, "a second sprite is named \"" + s.name + "\"");
+                note(&errors,
+                     ContentError(s.file, s.line, "a second sprite is named \"" + s.name + "\""));
         return;
     }
     case Given::sound: {
         bool music = in_a_music_folder(file);
-        load_sound(file.generic_string(), music, music ? Render::when_played : Render::now);
+        read_noting(&errors, [&] {
+            load_sound(file.generic_string(), music, music ? Render::when_played : Render::now);
+        });
         return;
     }
     case Given::unknown:
@@ -278,10 +281,18 @@ void check_given(const Content& loaded, const fs::path& file) {
 } // namespace
 
 int check(const std::string& root, const std::vector<std::string>& paths) {
-    auto c = load_game_content(root);
+    // Every mistake is shown, each once: a given file's may be the content's too.
+    std::set<std::string> shown;
+    int failed = 0;
+    auto report = [&](const std::string& line) {
+        if (shown.insert(line).second) std::cerr << line << "\n";
+        ++failed;
+    };
+    ContentErrors errors;
+    auto c = load_game_content(root, {}, {}, &errors);
+    for (const ContentError& e : errors) report(e.what());
     // Folders stand for the content files in them.
     std::vector<fs::path> files;
-    int failed = 0;
     for (const std::string& p : paths) {
         std::error_code ec;
         if (fs::is_directory(p, ec)) {
@@ -295,19 +306,20 @@ int check(const std::string& root, const std::vector<std::string>& paths) {
         } else if (fs::is_regular_file(p, ec)) {
             files.emplace_back(p);
         } else {
-            std::cerr << "tulo-dev: there is no file or folder " << p << "\n";
-            ++failed;
+            report("tulo-dev: there is no file or folder " + p);
         }
     }
-    for (const fs::path& f : files) try {
-            check_given(*c, f);
+    for (const fs::path& f : files) {
+        ContentErrors found;
+        try {
+            check_given(*c, f, found);
         } catch (const ContentError& e) {
-            std::cerr << e.what() << "\n";
-            ++failed;
+            found.push_back(e);
         } catch (const std::exception& e) {
-            std::cerr << "tulo-dev: " << e.what() << "\n";
-            ++failed;
+            report(std::string("tulo-dev: ") + e.what());
         }
+        for (const ContentError& e : found) report(e.what());
+    }
     if (failed) return 1;
     int unmade = 0;
     for (const RoomDef& r : c->rooms)
