@@ -12,7 +12,10 @@ cd "$(dirname "$0")/.."
 budget=${1:-20}
 git rev-parse --is-inside-work-tree >/dev/null || { echo "fuzz.sh seeds from the committed files: run it in a checkout"; exit 1; }
 [ -f build-fuzz/build.ninja ] || cmake --preset fuzz >/dev/null
-cmake --build build-fuzz -j3
+# Only the fuzz targets: the rest of the fuzz build is not run here.
+targets=()
+for source in tools/fuzz/*.cpp; do targets+=("fuzz-$(basename "$source" .cpp)"); done
+cmake --build build-fuzz --target "${targets[@]}"
 logs=build-fuzz/fuzz-logs
 mkdir -p "$logs"
 
