@@ -140,20 +140,20 @@ inline Sprite disc_sprite() {
     return s;
 }
 
-struct PlaceSpec {
+struct TestPlace {
     std::string kind;
     double x = 0, y = 0;
     std::vector<std::pair<std::string, FieldValue>> settings = {};
 };
 
-struct RoomSpec {
+struct TestRoom {
     std::string name;
     int w = 384, h = 216;
-    std::vector<PlaceSpec> places;
+    std::vector<TestPlace> places;
 };
 
 // Content made in code: three sprites and the given rooms, in order.
-inline std::shared_ptr<const Content> test_content(const std::vector<RoomSpec>& rooms) {
+inline std::shared_ptr<const Content> test_content(const std::vector<TestRoom>& rooms) {
     auto c = std::make_shared<Content>();
     c->registry = test_registry();
     c->sprites = {square_sprite("block16", 16, 0, 0), square_sprite("centred16", 16, 8, 8, 4),
@@ -161,13 +161,13 @@ inline std::shared_ptr<const Content> test_content(const std::vector<RoomSpec>& 
     for (std::size_t i = 0; i < c->sprites.size(); ++i)
         c->sprite_names[c->sprites[i].name] = SpriteId{std::int32_t(i)};
     std::int64_t id = 1;
-    for (const RoomSpec& spec : rooms) {
+    for (const TestRoom& wanted : rooms) {
         RoomDef r;
-        r.name = spec.name;
-        r.file = spec.name + ".toml";
-        r.width = spec.w;
-        r.height = spec.h;
-        for (const PlaceSpec& p : spec.places) {
+        r.name = wanted.name;
+        r.file = wanted.name + ".toml";
+        r.width = wanted.w;
+        r.height = wanted.h;
+        for (const TestPlace& p : wanted.places) {
             Placement pl;
             pl.kind = c->registry->find(p.kind);
             pl.x = p.x;
@@ -186,7 +186,29 @@ inline std::shared_ptr<const Content> test_content(const std::vector<RoomSpec>& 
     return c;
 }
 
-inline World started_world(const std::vector<RoomSpec>& rooms, std::uint64_t seed = 1) {
+// One room of `width` x 216 with the test sprites, placing these kinds of `registry` at
+// (0, 0) with identities from 1.
+inline std::shared_ptr<const Content> one_room_content(std::shared_ptr<const Registry> registry,
+                                                       const std::vector<std::string>& kinds,
+                                                       int width = 384) {
+    auto c = std::make_shared<Content>(*test_content({}));
+    c->registry = registry;
+    RoomDef r;
+    r.name = "r";
+    r.file = "r.toml";
+    r.width = width;
+    for (const std::string& kind : kinds) {
+        Placement p;
+        p.kind = registry->find(kind);
+        p.id = std::int64_t(r.placements.size()) + 1;
+        r.placements.push_back(p);
+    }
+    c->room_names[r.name] = RoomId{0};
+    c->rooms.push_back(std::move(r));
+    return c;
+}
+
+inline World started_world(const std::vector<TestRoom>& rooms, std::uint64_t seed = 1) {
     World w(test_content(rooms), seed);
     w.set_extension(std::make_unique<Log>());
     w.start(RoomId{0});

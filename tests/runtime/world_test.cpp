@@ -259,18 +259,7 @@ TEST(Views, AShakeComesOffAgainButAPositionAKindSetStands) {
     auto reg = std::make_shared<Registry>();
     reg->add<Panner, Instance>("panner");
     reg->seal();
-    auto c = std::make_shared<Content>(*test_content({}));
-    c->registry = reg;
-    RoomDef r;
-    r.name = "r";
-    r.file = "r.toml";
-    r.width = 1024;
-    Placement p;
-    p.kind = reg->find("panner");
-    p.id = 1;
-    r.placements.push_back(p);
-    c->rooms.push_back(r);
-    World w(c);
+    World w(one_room_content(reg, {"panner"}, 1024));
     w.start(RoomId{0});
     std::vector<int> xs;
     for (int f = 0; f < 3; ++f) {
@@ -404,17 +393,7 @@ TEST(Making, ARemovedInstanceIsGoneFromEveryQueryWhileItsDestroyRuns) {
     reg->add<Block, Instance>("block");
     reg->add<Witness, Block>("witness");
     reg->seal();
-    auto c = std::make_shared<Content>(*test_content({}));
-    c->registry = reg;
-    RoomDef r;
-    r.name = "r";
-    r.file = "r.toml";
-    Placement p;
-    p.kind = reg->find("witness");
-    p.id = 1;
-    r.placements.push_back(p);
-    c->rooms.push_back(r);
-    World w(c);
+    World w(one_room_content(reg, {"witness"}));
     w.set_extension(std::make_unique<Log>());
     w.start(RoomId{0});
     w.frame();
